@@ -1,0 +1,70 @@
+// Console, keyboard and timing services: everything a program does besides
+// drawing. Text goes to an 80 x 25 text screen (and over the picture while
+// graphics are shown); typed input is read a line at a time, as a teletype
+// console did; keys, delays and random numbers run on the program's clock.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Writes text (UTF-8, shown as CP866) at the console's cursor.
+void writetext(const char* text);
+void writetext(const std::string& text);
+// Writes text followed by a line end.
+void writeline(const char* text = "");
+void writeline(const std::string& text);
+// Clears the text screen and moves the cursor to the top left.
+void cleartext();
+
+// Line input. Each reader takes its value from the line typed so far and
+// asks for a new line (echoed, editable with Backspace, ended by Enter)
+// when the line is used up; readln then drops the rest of the line.
+// Blanks, tabs and line ends before a number are skipped, and a number
+// ends at a blank, tab or line end. A token that is not a number, or an
+// integer outside -32768..32767, ends the program with runtime error 106.
+int16_t readint();
+double readreal();
+// The next character of the line; at the end of the line, 13 (the line end).
+char readchar();
+// Drops the rest of the current line, or waits for a whole line and drops it.
+void readln();
+
+// A text file read with the same number rules; opening a missing file is
+// runtime error 2. At the end of the file, or at a character 26, a number
+// reads as 0.
+struct TextFile {
+  std::FILE* handle = nullptr;
+  std::string name;
+  bool at_end = false;
+};
+void openread(TextFile& file, const char* name);
+int16_t readint(TextFile& file);
+void readln(TextFile& file);
+
+// Waits for a key and returns its code; a function, cursor or editing key
+// gives 0 first and its scan code at the next call.
+int getch();
+// True when a key is waiting; the key stays for getch or line input.
+bool kbhit();
+// Waits that many milliseconds of the program's clock.
+void delay(unsigned ms);
+
+// A uniform integer from 0 to n - 1 (0 when n is 0).
+int randomint(int n);
+// Seeds randomint from the clock, or from --seed when given.
+void seedrandom();
+
+// Rounds to the nearest integer, halves away from zero.
+long roundint(double x);
+
+// Ends the program with this exit code.
+[[noreturn]] void halt(int code);
+// Ends the program with "Runtime error N: <explanation>" and exit code N.
+[[noreturn]] void runerror(int code, const std::string& explanation);
+// Called on entry to a recursive routine: ends the program with runtime
+// error 202 when the program's stack is nearly used up.
+void stackcheck();
+
+// The entry point each program defines; the platform calls it once the
+// run's options are read, on a thread with a large stack.
+void program_main();

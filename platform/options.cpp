@@ -1,0 +1,54 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "backends/backend.h"
+
+namespace rc {
+
+std::variant<Options, int> parse_options(int argc, char** argv) {
+  Options options;
+  options.program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename().string();
+
+  CLI::App app{options.program + ": a rasterclass demonstration. It takes no arguments of its own; "
+               "these options say how it is shown, fed and recorded."};
+  app.name(options.program);
+  std::string backend_list;
+  for (auto name : backend_names()) backend_list += (backend_list.empty() ? "" : ", ") + std::string(name);
+
+  bool headless = false;
+  app.add_flag("--headless", headless,
+               "no window: a virtual clock (delays pass at once), keys from --keys or standard input, "
+               "console text also on standard output");
+  app.add_option("--backend", options.backend, "the back-end by name: " + backend_list)
+      ->check(CLI::IsMember(backend_names()));
+  app.add_option("--keys", options.keys,
+                 "a key script, or @FILE to read it from a file: characters type themselves, "
+                 "{Enter} {Esc} {F1} {Up} ... name keys, {wait N} waits N ms");
+  app.add_option("--snapshot-dir", options.snapshot_dir,
+                 "write the screen as DIR/001.png, 002.png, ... at every key wait, line input and the end");
+  app.add_option("--trace", options.trace_path, "write one line per service call to FILE");
+  app.add_option("--seed", options.seed, "seed the random numbers with N, so random runs repeat");
+  app.add_option("--time-limit", options.time_limit_ms,
+                 "end the run after MS milliseconds of program time (headless default: one hour)")
+      ->check(CLI::PositiveNumber);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : kExitUsage;
+  }
+  if (headless) {
+    if (!options.backend.empty() && options.backend != "headless") {
+      std::fprintf(stderr, "%s: --headless and --backend %s contradict each other\n", options.program.c_str(),
+                   options.backend.c_str());
+      return kExitUsage;
+    }
+    options.backend = "headless";
+  }
+  return options;
+}
+
+}  // namespace rc

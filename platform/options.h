@@ -1,0 +1,35 @@
+// The options every program takes, read by the platform before the program
+// starts; the programs themselves take no arguments.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace rc {
+
+// Exit codes of the platform's own, apart from those of the programs
+// (0, 1) and of runtime errors (2, 106, 202).
+constexpr int kExitUsage = 64;        // a bad option or key script
+constexpr int kExitTimeLimit = 124;   // a headless run passed its time limit
+constexpr int kExitNoKeysLeft = 125;  // a program waited for a key that will never come
+
+constexpr long kDefaultHeadlessLimitMs = 60L * 60 * 1000;  // one hour of program time
+
+struct Options {
+  std::string program;        // the program's name, for messages
+  std::string backend;        // empty: the first back-end that can start
+  std::string keys;           // key script text, or @FILE
+  std::string snapshot_dir;   // where 001.png, 002.png, ... go
+  std::string trace_path;     // where the call trace goes
+  std::optional<uint64_t> seed;
+  std::optional<long> time_limit_ms;
+
+  bool headless() const { return backend == "headless"; }
+};
+
+// Reads the command line. Returns the options, or an exit code after
+// printing the help (0) or an error with the usage (kExitUsage).
+std::variant<Options, int> parse_options(int argc, char** argv);
+
+}  // namespace rc

@@ -1,0 +1,68 @@
+// The raster core: pages of palette indices and the primitives that draw on
+// them. It knows nothing of windows, keys or clocks, so every back-end shows
+// the same pixels and tests can draw on small canvases directly.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "image.h"
+
+namespace rc {
+
+constexpr int kColourCount = 16;
+// The colours the 16 palette indices show on a standard colour monitor.
+extern const std::array<Rgb, kColourCount> kStandardPalette;
+
+// Pixels are one byte each, a palette index, rows top to bottom.
+class Raster {
+ public:
+  // Makes `pages` black pages of the given size; page 0 is active and shown.
+  void reset(int width, int height, int pages);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int page_count() const { return static_cast<int>(pages_.size()); }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // The page that drawing, clearing and reading act on, and the one shown.
+  int active_page() const { return active_; }
+  int visual_page() const { return visual_; }
+  void set_active_page(int page);
+  void set_visual_page(int page);
+  const uint8_t* page_pixels(int page) const { return pages_[page].data(); }
+  uint8_t* page_pixels(int page) { return pages_[page].data(); }
+
+  // Single pixels of the active page; off the screen, put does nothing and get gives 0.
+  void put(int x, int y, int colour) {
+    if (inside(x, y)) active_pixels_[y * width_ + x] = static_cast<uint8_t>(colour);
+  }
+  int get(int x, int y) const { return inside(x, y) ? active_pixels_[y * width_ + x] : 0; }
+
+  void clear(int colour);
+  // A row of pixels from x1 to x2 inclusive, in either order, clipped.
+  void hline(int x1, int x2, int y, int colour);
+  // An 8-connected line with both ends, the same pixels in either direction.
+  void line(int x1, int y1, int x2, int y2, int colour);
+  void rectangle(int left, int top, int right, int bottom, int colour);
+  // An elliptic arc from a0 to a1 degrees, counter-clockwise as seen on the screen.
+  void ellipse(int cx, int cy, int a0, int a1, int rx, int ry, int colour);
+  // Fills the 4-connected region around (x, y) up to pixels of colour `border`.
+  void flood_fill(int x, int y, int border, int colour);
+  // Draws an 8-pixel-wide glyph of `rows` rows on `page` with its top left at
+  // (x, y): set bits in `ink`, clear bits in `paper`, or left alone when paper is -1.
+  void glyph(int page, const uint8_t* bits, int rows, int x, int y, int ink, int paper);
+  // Moves a page's picture up by `rows` pixel rows, filling the bottom with 0.
+  void scroll_up(int page, int rows);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int active_ = 0;
+  int visual_ = 0;
+  std::vector<std::vector<uint8_t>> pages_;
+  uint8_t* active_pixels_ = nullptr;
+  std::vector<uint8_t> visited_;  // scratch mask of flood_fill, kept to avoid reallocating
+};
+
+}  // namespace rc

@@ -1,0 +1,82 @@
+// Screen services: a 16-colour raster screen, origin top left, y downwards.
+//
+// Every program draws only through these operations. They keep the names
+// and the argument order that the course's programs were written against,
+// so a program reads as it did in the lecture notes. Coordinates and colours
+// are plain integers; colours are palette indices 0 to 15.
+#pragma once
+#include <cstdint>
+
+// Colour numbers of the standard 16-colour palette.
+enum Colour : int {
+  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+};
+
+// Driver and mode numbers for initgraph.
+constexpr int16_t DETECT = 0;      // let initgraph find the adapter and its best mode
+constexpr int16_t VGA = 9;         // the adapter detectgraph reports
+constexpr int16_t VGAMED = 1;      // 640 x 350, two pages
+constexpr int16_t VGAHI = 2;       // 640 x 480, one page
+
+// Codes that graphresult reports.
+constexpr int grOk = 0;
+constexpr int grNoInitGraph = -1;
+constexpr int grNotDetected = -2;
+constexpr int grInvalidMode = -10;
+constexpr int grError = -11;
+
+// Reports the adapter in driver and its best mode in mode; driver is
+// negative when no display can be opened.
+void detectgraph(int16_t& driver, int16_t& mode);
+// Starts graphics: driver DETECT chooses the best mode, a detected driver
+// with VGAMED gives 640 x 350 with two pages. The directory is accepted
+// whatever it names, since the driver is built in.
+void initgraph(int16_t& driver, int16_t& mode, const char* path);
+// The result of the last initgraph or failed request; reading it resets it to grOk.
+int graphresult();
+// A message for a graphresult code.
+const char* grapherrormsg(int code);
+// Leaves graphics and shows the text screen again.
+void closegraph();
+
+// Fills the active page with the background and moves the position to (0, 0).
+void cleardevice();
+void setcolor(int colour);
+int getcolor();
+// Pixels holding 0 are shown in this colour, at once.
+void setbkcolor(int colour);
+// Only the solid one-pixel line (0, 0, 1) is offered.
+void setlinestyle(int style, unsigned pattern, int thickness);
+void moveto(int x, int y);
+int getx();
+int gety();
+int getmaxx();
+int getmaxy();
+
+void putpixel(int x, int y, int colour);
+// The colour last written at (x, y) on the active page; 0 off the screen.
+unsigned getpixel(int x, int y);
+// Both end points are drawn; parts off the screen are clipped.
+void line(int x1, int y1, int x2, int y2);
+// Draws from the position to (x, y) and moves the position there.
+void lineto(int x, int y);
+void rectangle(int left, int top, int right, int bottom);
+// An elliptic arc from angle a0 to a1 in degrees, 0 to the east, counter-clockwise.
+void ellipse(int x, int y, int a0, int a1, int rx, int ry);
+
+// Pattern 1 (solid) or 0 (empty, the background) in the given colour.
+void setfillstyle(int pattern, int colour);
+// Fills the 4-connected region around (x, y) bounded by the border colour.
+void floodfill(int x, int y, int border);
+
+// 8 x 8 characters of code page 866 in the drawing colour; the texts are
+// UTF-8 in the sources and each character is shown as its CP866 glyph.
+void outtextxy(int x, int y, const char* text);
+// Draws at the position and moves it right by the text's width.
+void outtext(const char* text);
+// The text's width in pixels: 8 a character.
+int textwidth(const char* text);
+
+void setactivepage(int page);
+void setvisualpage(int page);

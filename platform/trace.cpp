@@ -1,0 +1,79 @@
+#include "trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace rc {
+
+TraceLine::TraceLine(long ms, std::string_view name) {
+  line_ = std::to_string(ms);
+  line_ += ' ';
+  line_ += name;
+}
+
+TraceLine& TraceLine::arg(long value) {
+  line_ += first_result_ ? "" : " ";
+  first_result_ = false;
+  line_ += std::to_string(value);
+  return *this;
+}
+
+TraceLine& TraceLine::real(double value) {
+  char digits[32];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  line_ += first_result_ ? "" : " ";
+  first_result_ = false;
+  line_.append(digits, end);
+  return *this;
+}
+
+TraceLine& TraceLine::text(std::string_view utf8) {
+  line_ += first_result_ ? "\"" : " \"";
+  first_result_ = false;
+  for (char c : utf8) {
+    switch (c) {
+      case '"': line_ += "\\\""; break;
+      case '\\': line_ += "\\\\"; break;
+      case '\n': line_ += "\\n"; break;
+      case '\r': line_ += "\\r"; break;
+      case '\t': line_ += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+          line_ += hex;
+        } else {
+          line_ += c;
+        }
+    }
+  }
+  line_ += '"';
+  return *this;
+}
+
+TraceLine& TraceLine::result() {
+  line_ += " -> ";
+  first_result_ = true;
+  return *this;
+}
+
+Trace::~Trace() { close(); }
+
+bool Trace::open(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_ && error) *error = "cannot write the trace " + path + ": " + std::strerror(errno);
+  return file_ != nullptr;
+}
+
+void Trace::write(const TraceLine& line) {
+  std::fputs(line.str().c_str(), file_);
+  std::fputc('\n', file_);
+}
+
+void Trace::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace rc

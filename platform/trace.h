@@ -1,0 +1,43 @@
+// The call trace: one line per service call, "<ms> <name> <args>[ -> <result>]",
+// so students can read what an algorithm asked of the screen and tests can
+// check it call by call.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rc {
+
+// Builds one trace line; arguments and results are appended in order.
+class TraceLine {
+ public:
+  TraceLine(long ms, std::string_view name);
+  TraceLine& arg(long value);
+  // A real, in the shortest form that reads back as the same number.
+  TraceLine& real(double value);
+  // A text argument, UTF-8, double-quoted with \" and \\ escaped and
+  // control characters written as \n, \r, \t or \xHH, so a line stays a line.
+  TraceLine& text(std::string_view utf8);
+  // Starts the result part: everything appended after it follows " -> ".
+  TraceLine& result();
+  const std::string& str() const { return line_; }
+
+ private:
+  std::string line_;
+  bool first_result_ = false;
+};
+
+class Trace {
+ public:
+  ~Trace();
+  // Opens the trace file; false with a reason when it cannot be created.
+  bool open(const std::string& path, std::string* error);
+  bool on() const { return file_ != nullptr; }
+  void write(const TraceLine& line);
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace rc
