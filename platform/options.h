@@ -19,7 +19,7 @@ constexpr long kDefaultHeadlessLimitMs = 60L * 60 * 1000;  // one hour of progra
 struct Options {
   std::string program;        // the program's name, for messages
   std::string backend;        // empty: the first back-end that can start
-  std::string keys;           // key script text, or @FILE
+  std::optional<std::string> keys;  // key script text, or @FILE
   std::string snapshot_dir;   // where 001.png, 002.png, ... go
   std::string trace_path;     // where the call trace goes
   std::optional<uint64_t> seed;

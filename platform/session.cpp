@@ -93,9 +93,9 @@ const uint8_t* cell_glyph(uint8_t code, int cell_height) {
 
 Session::Session(Options options, std::unique_ptr<Backend> backend)
     : options_(std::move(options)), backend_(std::move(backend)) {
-  if (!options_.keys.empty()) {
-    std::string text = options_.keys, source = "--keys";
-    if (text.front() == '@') {
+  if (options_.keys) {
+    std::string text = *options_.keys, source = "--keys";
+    if (!text.empty() && text.front() == '@') {
       source = text.substr(1);
       text = read_file(source);
     }

@@ -1,0 +1,42 @@
+// In-process runs of the services for unit tests: a headless session that
+// is the current one for the life of the object.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/headless/headless.h"
+#include "session.h"
+
+namespace rc::test {
+
+class HeadlessRun {
+ public:
+  // A headless run pressing the keys of `script` (key-script syntax).
+  explicit HeadlessRun(const std::string& script = "", Options options = {}) {
+    options.program = "test";
+    options.backend = "headless";
+    options.keys = script;
+    session_ = std::make_unique<Session>(options, make_headless_backend(options));
+    set_session(session_.get());
+  }
+  ~HeadlessRun() { set_session(nullptr); }
+
+  Session& session() { return *session_; }
+
+  // Runs `body` as a program would run; gives 0 when it returns, or the
+  // exit code it ended with.
+  int run(const std::function<void()>& body) {
+    try {
+      body();
+      return 0;
+    } catch (const ProgramEnd& end) {
+      return end.code;
+    }
+  }
+
+ private:
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace rc::test
