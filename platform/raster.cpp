@@ -143,11 +143,17 @@ void Raster::ellipse(int cx, int cy, int a0, int a1, int rx, int ry, int colour)
   const bool whole = std::abs(a1 - a0) >= kFullTurn;
   const int start = ((a0 % kFullTurn) + kFullTurn) % kFullTurn;
   const int span = whole ? kFullTurn : (((a1 - a0) % kFullTurn) + kFullTurn) % kFullTurn;
+  // With rx = 0 both arguments of atan2 below would be zero, every point of
+  // the vertical segment would get the angle 0, and an arc such as (0, 180)
+  // would draw the whole segment instead of its upper half. Measuring with a
+  // radius of at least 1 keeps the side of the centre each point lies on, and
+  // changes no angle of an ellipse whose radii are both at least 1.
+  const int angle_rx = std::max(rx, 1), angle_ry = std::max(ry, 1);
   for (auto [px, py] : quarter_ellipse(rx, ry)) {
     const std::pair<int, int> mirrored[4] = {{px, py}, {-px, py}, {-px, -py}, {px, -py}};
     for (auto [x, y] : mirrored) {
       if (!whole) {
-        double t = std::atan2(double(y) * rx, double(x) * ry) * 180.0 / M_PI;
+        double t = std::atan2(double(y) * angle_rx, double(x) * angle_ry) * 180.0 / M_PI;
         double from_start = std::fmod(t - start + 2.0 * kFullTurn, double(kFullTurn));
         if (from_start > span) continue;
       }

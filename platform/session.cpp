@@ -164,6 +164,7 @@ bool Session::press_due_script_key() {
 
 void Session::await_key() {
   std::fflush(stdout);
+  bool waited = false;
   while (!keys_.has_code()) {
     if (press_due_script_key()) continue;
     auto next = script_ ? script_->peek() : std::nullopt;
@@ -172,7 +173,12 @@ void Session::await_key() {
                                    " ms of program time, and no key is left to press");
     }
     wait_until(next ? taken_at_ + next->wait_ms : kForever, true);
+    waited = true;
   }
+  // Waiting for a key is a pause of the program, not lateness of its
+  // delays: without this, the delays after a key wait shorter than the
+  // catch-up margin would end at once, catching up on the wait.
+  if (waited) deadline_ = now();
 }
 
 bool Session::key_waiting() {
