@@ -23,7 +23,11 @@ class Raster {
   int width() const { return width_; }
   int height() const { return height_; }
   int page_count() const { return static_cast<int>(pages_.size()); }
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // One unsigned comparison an axis: a negative coordinate wraps to a large one.
+  bool inside(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
 
   // The page that drawing, clearing and reading act on, and the one shown.
   int active_page() const { return active_; }

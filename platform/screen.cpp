@@ -29,11 +29,17 @@ void add(TraceLine& line, const char* text) { line.text(text); }
 
 // Writes "<ms> <name> <args>" when the run is traced.
 template <class... Args>
-void trace(Session& s, const char* name, Args... args) {
-  if (!s.trace.on()) return;
+[[gnu::cold, gnu::noinline]] void write_trace(Session& s, const char* name, Args... args) {
   TraceLine line(s.ms(), name);
   (add(line, args), ...);
   s.trace.write(line);
+}
+
+// The check stays in the caller and the writing out of line, so an
+// untraced pixel costs one test.
+template <class... Args>
+void trace(Session& s, const char* name, Args... args) {
+  if (s.trace.on()) [[unlikely]] write_trace(s, name, args...);
 }
 
 // Writes "<ms> <name> -> <result>" when traced, and gives the result back.

@@ -118,7 +118,7 @@ class Session : private TextScreen::Listener {
   size_t stack_size = 0;
 
  private:
-  [[noreturn]] void fail_not_initialized();
+  [[noreturn, gnu::cold]] void fail_not_initialized();
   void cell_written(int column, int row, uint8_t code) override;
   void scrolled() override;
   // Presses the next script key if every earlier key is taken and its time has come.

@@ -90,7 +90,8 @@ class TerminalBackend final : public Backend {
       }
       const double left = until - now();
       if (left <= 0 && until != kForever) {
-        if (!read_ready(0)) return WaitEnd::Deadline;
+        // at the end of input poll stays ready for ever, so it cannot be asked
+        if (ended_ || !read_ready(0)) return WaitEnd::Deadline;
       } else if (ended_) {
         // no more input: only the clock is left to wait for
         if (until == kForever) return WaitEnd::Deadline;

@@ -1,0 +1,51 @@
+// What the benchmarks share: the size of the plain page they compare with,
+// and the timing of a platform pass against the same pass on that page.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace rc::bench {
+
+// The high mode's page, and so the plain array each baseline draws into.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPixels = kWidth * kHeight;
+
+// The wall time of one call of `work`, in seconds.
+template <class Work>
+double seconds_of(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Shows a measured ratio against its target in the benchmark's row: the
+// counter for machine reading, the label for the eye.
+inline void report_ratio(benchmark::State& state, double ratio, double target) {
+  state.counters["vs_plain"] = ratio;
+  char label[96];
+  std::snprintf(label, sizeof label, "%.2fx plain (target %.1fx: %s)", ratio, target,
+                ratio <= target ? "met" : "missed");
+  state.SetLabel(label);
+}
+
+// Runs the platform pass and the plain pass by turns, so both see the same
+// clock speed and caches; the platform's time is the iteration time (the
+// benchmark must use manual time) and the ratio of the two totals is reported.
+template <class Platform, class Plain>
+void time_against_plain(benchmark::State& state, double target, Platform&& platform, Plain&& plain) {
+  double platform_seconds = 0;
+  double plain_seconds = 0;
+  for (auto _ : state) {
+    const double seconds = seconds_of(platform);
+    state.SetIterationTime(seconds);
+    platform_seconds += seconds;
+    plain_seconds += seconds_of(plain);
+  }
+  report_ratio(state, platform_seconds / plain_seconds, target);
+}
+
+}  // namespace rc::bench
