@@ -1,10 +1,10 @@
 // rasterfill: raster filling, one screen at a time.
 //
-// Screen 1 fills a triangle with horizontal lines. The triangle is cut by
-// its median into two triangles that each have one horizontal-free long
-// side, and each half is filled row by row: on every row the two ends of
-// the line are where the row crosses the long edge and one of the two short
-// edges, found by integer interpolation.
+// Screen 1 fills a triangle with horizontal lines. The median from the top
+// vertex cuts it into two triangles, and each half is filled row by row
+// from its top vertex down: on every row the line runs from where the row
+// crosses the long edge (top to bottom vertex) to where it crosses one of
+// the two short edges, both found by integer interpolation.
 //
 // All values are 16-bit integers, as in the course's programs.
 #include <cstdint>
