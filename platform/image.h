@@ -10,6 +10,7 @@ namespace rc {
 
 struct Rgb {
   uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
 };
 
 // An image of palette indices, one byte a pixel, rows top to bottom.

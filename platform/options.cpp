@@ -34,6 +34,12 @@ std::variant<Options, int> parse_options(int argc, char** argv) {
                  "end the run after MS milliseconds of program time (headless default: one hour)")
       ->check(CLI::PositiveNumber);
 
+  app.add_option("--scale", options.scale, "show the 4:3 picture N times its size in the window (default: the largest that fits)")
+      ->check(CLI::Range(1, 16));
+  app.add_flag("--fullscreen", options.fullscreen, "start the window in full screen (Alt+Enter toggles it)");
+  app.add_option("--speed", options.speed, "run the program's clock X times as fast in the window (0.25: four times slower)")
+      ->check(CLI::Range(0.01, 100.0));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

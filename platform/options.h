@@ -24,6 +24,11 @@ struct Options {
   std::string trace_path;     // where the call trace goes
   std::optional<uint64_t> seed;
   std::optional<long> time_limit_ms;
+  // The window: a whole scale factor (else the largest that fits the
+  // desktop), full screen, and how fast the program's clock runs.
+  std::optional<int> scale;
+  bool fullscreen = false;
+  double speed = 1.0;
 
   bool headless() const { return backend == "headless"; }
 };

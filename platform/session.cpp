@@ -74,6 +74,7 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+constexpr double kFrameMs = 1000.0 / 60;  // a window shows at most 60 pictures a second
 constexpr int kCellWidth = 8;
 constexpr int kTallCell = 16;    // the text screen, and console text over 480 lines
 constexpr int kShortCell = 14;   // console text over 350 lines
@@ -126,6 +127,8 @@ Session::~Session() = default;
 // second. After a longer pause (a key wait) the count starts afresh.
 void Session::delay(unsigned ms) {
   const double kCatchUpMs = 50;
+  // a wait of a frame or more shows the picture as it is now
+  publish_frame(ms >= kFrameMs);
   const double start = now();
   deadline_ = deadline_ >= start - kCatchUpMs ? deadline_ + ms : start + ms;
   wait_until(deadline_, false);
@@ -148,7 +151,7 @@ void Session::wait_until(double until, bool stop_at_key) {
 // --- keys ---
 
 void Session::queue_key(Key key) {
-  if (!keys_.push(key)) std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", options_.program.c_str());
+  if (!keys_.push(key)) backend_->key_dropped();
 }
 
 // A script key is pressed once the program has taken every earlier key,
@@ -164,6 +167,7 @@ bool Session::press_due_script_key() {
 
 void Session::await_key() {
   std::fflush(stdout);
+  publish_frame(true);
   bool waited = false;
   while (!keys_.has_code()) {
     if (press_due_script_key()) continue;
@@ -182,6 +186,7 @@ void Session::await_key() {
 }
 
 bool Session::key_waiting() {
+  publish_frame(false);
   Key key;
   while (backend_->wait(now(), key) == WaitEnd::Key) queue_key(key);
   press_due_script_key();
@@ -327,6 +332,39 @@ void Session::snapshot() {
     std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), error.c_str());
     snapshot_failed_ = true;
   }
+}
+
+// --- showing ---
+
+void Session::show_frames(std::function<void()> changed) {
+  frame_changed_ = std::move(changed);
+  publish_frame(true);
+}
+
+// The picture is copied at the program's waits only, so a window never
+// shows a page half-way through a drawing call, and drawing costs nothing
+// extra; one copy a frame is a few microseconds.
+void Session::publish_frame(bool now) {
+  if (!frame_changed_) return;
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - last_frame_time_ < std::chrono::duration<double, std::milli>(kFrameMs)) return;
+  last_frame_time_ = time;
+  IndexedImage picture = shown_picture();
+  {
+    std::lock_guard lock(frame_mutex_);
+    if (picture.width == frame_.width && picture.pixels == frame_.pixels && picture.palette == frame_.palette) return;
+    frame_ = std::move(picture);
+    ++frame_version_;
+  }
+  frame_changed_();
+}
+
+bool Session::latest_frame(uint64_t& version, IndexedImage& frame) {
+  std::lock_guard lock(frame_mutex_);
+  if (frame_version_ == version) return false;
+  version = frame_version_;
+  frame = frame_;
+  return true;
 }
 
 // --- ending ---

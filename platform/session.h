@@ -3,7 +3,10 @@
 // the back-end beneath them. The public operations in screen.cpp and
 // console.cpp are thin layers over it.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +106,14 @@ class Session : private TextScreen::Listener {
   // palette as set by setbkcolor.
   IndexedImage shown_picture() const;
 
+  // --- showing, for a window on another thread ---
+  // From now on the shown picture is handed over at the program's waits, at
+  // most once a frame, and `changed` is called (on the program's thread)
+  // whenever a new one is waiting.
+  void show_frames(std::function<void()> changed);
+  // The newest picture handed over, when newer than `version` (which it updates).
+  bool latest_frame(uint64_t& version, IndexedImage& frame);
+
   // --- random numbers ---
   uint64_t random_state = 0;
 
@@ -130,6 +141,9 @@ class Session : private TextScreen::Listener {
   void wait_until(double until, bool stop_at_key);
   int cell_height() const;
   void echo(std::string_view cp866);
+  // Hands the shown picture over if it changed and a frame's time has
+  // passed since the last one, or at once when `now` is set.
+  void publish_frame(bool now);
 
   Options options_;
   std::unique_ptr<Backend> backend_;
@@ -142,6 +156,12 @@ class Session : private TextScreen::Listener {
   int snapshot_count_ = 0;
   bool stdout_is_terminal_ = false;
   bool snapshot_failed_ = false;
+
+  std::function<void()> frame_changed_;
+  std::mutex frame_mutex_;
+  IndexedImage frame_;
+  uint64_t frame_version_ = 0;
+  std::chrono::steady_clock::time_point last_frame_time_;
 };
 
 // The run's session, set by the entry (or by a test). Inline, so that the

@@ -17,10 +17,14 @@
 namespace rc {
 
 struct Options;
+class Session;
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
 enum class WaitEnd { Key, Deadline };
+
+// The program's entry: program_main for a real run.
+using ProgramEntry = void (*)();
 
 class Backend {
  public:
@@ -37,13 +41,19 @@ class Backend {
   // first; with kForever it waits for a key alone. A wait whose deadline has
   // passed only collects a key that is already there.
   virtual WaitEnd wait(double until, Key& key) = 0;
+  // Tells the user that a key was dropped because the keyboard buffer was full.
+  virtual void key_dropped() = 0;
+  // Runs the program to its end and gives its exit code: on the program's
+  // thread while this one serves a window, or however the host needs.
+  virtual int run(Session& session, ProgramEntry entry) = 0;
 };
 
 // The back-ends by name, in order of preference for a plain run.
 std::vector<std::string_view> backend_names();
 // Makes the back-end of that name; null with a reason when it cannot start.
 std::unique_ptr<Backend> make_backend(std::string_view name, const Options& options, std::string* error);
-// The back-end of a run that names none: the first that can start.
-std::string_view default_backend_name();
+// The back-end of a run that names none: the window when a display can be
+// opened, else the terminal. Headless is never chosen on its own.
+std::unique_ptr<Backend> make_default_backend(Options& options);
 
 }  // namespace rc

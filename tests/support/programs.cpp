@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,24 +19,12 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   // a program that ends before reading all its input must not kill the test
   std::signal(SIGPIPE, SIG_IGN);
   const std::string path = std::string(RASTERCLASS_BIN_DIR) + "/" + program;
-  std::vector<std::string> words{path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
 
   int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-  pid_t pid;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + path);
-  posix_spawn_file_actions_destroy(&actions);
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+  const pid_t pid = spawn_process(argv, environ, {in[0], out[1], err[1]});
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -70,9 +59,26 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exit_code = exit_code_of(status);
   return result;
 }
+
+pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio) {
+  std::vector<std::string> words = argv;
+  std::vector<char*> pointers;
+  for (auto& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int target = 0; target < 3; ++target) posix_spawn_file_actions_adddup2(&actions, stdio[target], target);
+  pid_t pid;
+  const int failure = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, pointers.data(), env);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failure != 0) throw std::runtime_error("cannot start " + words[0] + ": " + std::strerror(failure));
+  return pid;
+}
+
+int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 std::string fresh_folder(const std::string& name) {
   auto folder = std::filesystem::temp_directory_path() / ("rasterclass-" + name + "-" + std::to_string(getpid()));

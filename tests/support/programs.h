@@ -1,5 +1,8 @@
 // Runs the real program executables, as a user would, for end-to-end tests.
 #pragma once
+#include <sys/types.h>
+
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,17 @@ struct ProgramResult {
 // standard input, and waits for it to end.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input = "");
+
+// Starts argv[0] (a path, or a command looked up on PATH) with `env` as its
+// environment and stdio[0..2] as its standard input, output and error, and
+// returns its process id without waiting. The caller's own descriptors should
+// be close-on-exec so that only these three reach the child. Throws when the
+// command cannot be started.
+pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio);
+
+// The exit code of a process from its waitpid status; a process ended by a
+// signal gives 128 + the signal's number, as a shell reports it.
+int exit_code_of(int status);
 
 // A fresh empty folder under the system's temporary folder, for one test's files.
 std::string fresh_folder(const std::string& name);

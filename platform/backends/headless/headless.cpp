@@ -1,5 +1,10 @@
 #include "backends/headless/headless.h"
 
+#include <cstdio>
+
+#include "options.h"
+#include "program.h"
+
 namespace rc {
 
 namespace {
@@ -16,13 +21,22 @@ class HeadlessBackend final : public Backend {
     if (until != kForever && until > clock_) clock_ = until;
     return WaitEnd::Deadline;
   }
+  void key_dropped() override {
+    std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
+  }
+  int run(Session& session, ProgramEntry entry) override { return run_program_and_wait(session, entry); }
+
+  explicit HeadlessBackend(std::string program) : program_(std::move(program)) {}
 
  private:
   double clock_ = 0;
+  std::string program_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const Options&) { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend(const Options& options) {
+  return std::make_unique<HeadlessBackend>(options.program);
+}
 
 }  // namespace rc

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <csignal>
 #include <deque>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include "cp866.h"
+#include "options.h"
+#include "program.h"
 
 namespace rc {
 
@@ -72,6 +75,13 @@ class TerminalBackend final : public Backend {
     }
   }
   ~TerminalBackend() override { restore_terminal(); }
+
+  // The terminal's bell says that a key did not fit.
+  void key_dropped() override {
+    std::fputs("\a", stdout);
+    std::fflush(stdout);
+  }
+  int run(Session& session, ProgramEntry entry) override { return run_program_and_wait(session, entry); }
 
   bool has_display() const override { return false; }
   bool echoes_console() const override { return true; }

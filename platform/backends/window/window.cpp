@@ -1,0 +1,483 @@
+// The window back-end. The program runs on its own thread; this thread
+// serves the window: it takes keys and hands them over, keeps the
+// teaching controls, and presents the picture that the program's thread
+// publishes at its waits, at most once a frame and only when it changed.
+#include "backends/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cp866.h"
+#include "image.h"
+#include "options.h"
+#include "program.h"
+#include "session.h"
+
+namespace rc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Every mode fills the same 4:3 picture, as on a monitor of the time.
+constexpr int kPictureWidth = 640, kPictureHeight = 480;
+constexpr double kFrameMs = 1000.0 / 60;
+// A closed window ends the program within this, even one that never waits.
+constexpr int kCloseGraceMs = 80;
+// How long the title shows where a saved picture went.
+constexpr double kNoticeMs = 3000;
+// Room left around the window for the desktop's panels and the title bar.
+constexpr double kDesktopShare = 0.9;
+
+// The PC's scan code of a key that gives 0 first.
+std::optional<uint8_t> pc_scan_code(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scan::F1 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_F11: return scan::F11;
+    case SDLK_F12: return scan::F12;
+    case SDLK_UP: return scan::Up;
+    case SDLK_DOWN: return scan::Down;
+    case SDLK_LEFT: return scan::Left;
+    case SDLK_RIGHT: return scan::Right;
+    case SDLK_HOME: return scan::Home;
+    case SDLK_END: return scan::End;
+    case SDLK_PAGEUP: return scan::PgUp;
+    case SDLK_PAGEDOWN: return scan::PgDn;
+    case SDLK_INSERT: return scan::Ins;
+    case SDLK_DELETE: return scan::Del;
+    default: return std::nullopt;
+  }
+}
+
+// The key a key-down gives the program, for keys that type no text:
+// Enter, Esc, Backspace, Tab, Ctrl+letter and the extended keys. Printable
+// keys arrive as text instead, in whatever layout is active.
+std::optional<Key> key_of(const SDL_Keysym& keysym) {
+  switch (keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key{kKeyEnter};
+    case SDLK_ESCAPE: return Key{kKeyEsc};
+    case SDLK_BACKSPACE: return Key{kKeyBackspace};
+    case SDLK_TAB: return Key{kKeyTab};
+    default: break;
+  }
+  // by position, so Ctrl+A is 1 under any layout
+  if ((keysym.mod & KMOD_CTRL) && keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+    return Key{static_cast<uint8_t>(1 + keysym.scancode - SDL_SCANCODE_A)};
+  if (auto scan_code = pc_scan_code(keysym.sym)) return extended_key(*scan_code);
+  return std::nullopt;
+}
+
+// The picture's place in a drawable of this size: the largest whole
+// multiple of 640 x 480 that fits, centred, or the largest 4:3 fit when not
+// even one does.
+SDL_Rect picture_place(int width, int height) {
+  const int factor = std::min(width / kPictureWidth, height / kPictureHeight);
+  int w, h;
+  if (factor >= 1) {
+    w = kPictureWidth * factor;
+    h = kPictureHeight * factor;
+  } else {
+    const double fit = std::min(double(width) / kPictureWidth, double(height) / kPictureHeight);
+    w = static_cast<int>(kPictureWidth * fit);
+    h = static_cast<int>(kPictureHeight * fit);
+  }
+  return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+class WindowBackend final : public Backend {
+ public:
+  WindowBackend(const Options& options, Uint32 first_event)
+      : options_(options), speed_(options.speed), frame_event_(first_event), end_event_(first_event + 1),
+        wake_event_(first_event + 2) {}
+
+  ~WindowBackend() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool has_display() const override { return true; }
+  // The console is shown in the window, not on standard output.
+  bool echoes_console() const override { return false; }
+  bool has_keyboard() const override { return true; }
+
+  double now() override {
+    std::lock_guard lock(mutex_);
+    return program_time();
+  }
+
+  // While held by Pause every wait blocks, so the program does not run on;
+  // a step lets the current wait end at its deadline and then holds again.
+  WaitEnd wait(double until, Key& key) override {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (closing_) throw ProgramEnd{kExitInterrupted};
+      if (!paused_ && !inbox_.empty()) {
+        key = inbox_.front();
+        inbox_.pop_front();
+        return WaitEnd::Key;
+      }
+      if (paused_) {
+        changed_.wait(lock);
+        continue;
+      }
+      if (until != kForever && program_time() >= until) {
+        if (stepping_) {
+          stepping_ = false;
+          hold_at(until);
+          push_event(wake_event_);
+        }
+        return WaitEnd::Deadline;
+      }
+      if (until == kForever) changed_.wait(lock);
+      else changed_.wait_until(lock, real_time_of(until));
+    }
+  }
+
+  void key_dropped() override { push_event(wake_event_, 1); }
+
+  int run(Session& session, ProgramEntry entry) override {
+    if (!open_window()) return kExitUsage;
+    session_ = &session;
+    session.show_frames([this] { push_event(frame_event_); });
+    show_title();
+    present_latest();
+    {
+      // the program's clock starts with the program, not with the window
+      std::lock_guard lock(mutex_);
+      real_base_ = Clock::now();
+    }
+    if (!program_.start(session, entry, [this] { push_event(end_event_); })) {
+      std::fprintf(stderr, "%s: cannot start the program's thread\n", options_.program.c_str());
+      return kExitUsage;
+    }
+    serve();
+    program_.join();
+    return program_.exit_code();
+  }
+
+ private:
+  // --- the program's clock: real time times the speed, stopped while held ---
+  double program_time() const {
+    if (paused_) return clock_base_;
+    return clock_base_ + Milliseconds(Clock::now() - real_base_).count() * speed_;
+  }
+  Clock::time_point real_time_of(double program_ms) const {
+    return real_base_ + std::chrono::duration_cast<Clock::duration>(Milliseconds((program_ms - clock_base_) / speed_));
+  }
+  void hold_at(double program_ms) {
+    clock_base_ = program_ms;
+    paused_ = true;
+  }
+  void release() {
+    real_base_ = Clock::now();
+    paused_ = false;
+    changed_.notify_all();
+  }
+
+  // Wakes this thread from the program's: SDL_PushEvent may be called from any thread.
+  void push_event(Uint32 type, Sint32 code = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+  }
+
+  bool open_window() {
+    int factor = options_.scale.value_or(0);
+    if (factor == 0) {
+      SDL_Rect desktop;
+      factor = 1;
+      if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
+        factor = std::max(1, std::min(static_cast<int>(desktop.w * kDesktopShare) / kPictureWidth,
+                                      static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
+      }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kPictureWidth * factor, kPictureHeight * factor, flags);
+    if (window_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+      std::fprintf(stderr, "%s: cannot open the window: %s\n", options_.program.c_str(), SDL_GetError());
+      return false;
+    }
+    return true;
+  }
+
+  // The event loop: blocks until something happens, so a program waiting
+  // for a key or inside a long delay costs no processor time.
+  void serve() {
+    bool frame_waiting = false;
+    auto last_present = Clock::now() - std::chrono::seconds(1);
+    for (;;) {
+      int timeout = -1;
+      if (frame_waiting) {
+        const double left = kFrameMs - Milliseconds(Clock::now() - last_present).count();
+        timeout = std::max(0, static_cast<int>(left + 0.5));
+      }
+      if (notice_until_) {
+        const double left = Milliseconds(*notice_until_ - Clock::now()).count();
+        timeout = timeout < 0 ? std::max(0, static_cast<int>(left)) : std::min(timeout, std::max(0, int(left)));
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout)) {
+        do {
+          if (event.type == end_event_) return;
+          if (event.type == frame_event_) frame_waiting = true;
+          else if (!handle(event)) return;
+        } while (SDL_PollEvent(&event));
+      }
+      if (notice_until_ && Clock::now() >= *notice_until_) {
+        notice_until_.reset();
+        show_title();
+      }
+      if (frame_waiting && Milliseconds(Clock::now() - last_present).count() >= kFrameMs) {
+        present_latest();
+        frame_waiting = false;
+        last_present = Clock::now();
+      }
+    }
+  }
+
+  // One event of the window; false when the run is to end.
+  bool handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: return close();
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return close();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          present();
+        return true;
+      case SDL_KEYDOWN: on_key_down(event.key.keysym); return true;
+      case SDL_KEYUP: swallow_text_ = false; return true;
+      case SDL_TEXTINPUT: on_text(event.text.text); return true;
+      default:
+        if (event.type == wake_event_) {
+          if (event.user.code == 1) drop_notice();
+          show_title();
+        }
+        return true;
+    }
+  }
+
+  // The teaching controls come first and never reach the program.
+  void on_key_down(const SDL_Keysym& keysym) {
+    if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+      const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      swallow_text_ = true;
+      return;
+    }
+    if (keysym.sym == SDLK_PRINTSCREEN) return save_picture();
+    std::unique_lock lock(mutex_);
+    if (keysym.sym == SDLK_PAUSE) {
+      if (paused_) release();
+      else hold_at(program_time());
+      lock.unlock();
+      return show_title();
+    }
+    if (paused_) {
+      // Right: one step, to the end of the current wait; any other key goes on
+      stepping_ = keysym.sym == SDLK_RIGHT;
+      release();
+      swallow_text_ = true;
+      lock.unlock();
+      return show_title();
+    }
+    if (auto key = key_of(keysym)) give(*key);
+  }
+
+  void on_text(const char* text) {
+    if (swallow_text_) return;
+    const std::string_view utf8(text);
+    std::lock_guard lock(mutex_);
+    for (size_t pos = 0; pos < utf8.size();) {
+      const char32_t c = next_utf8(utf8, pos);
+      if (c < kKeySpace) continue;
+      if (auto key = key_for_char(c)) give(*key);
+    }
+  }
+
+  // Hands a key to the program; the buffer holds as many keys as the PC's.
+  // Called with the mutex held.
+  void give(Key key) {
+    if (inbox_.size() >= KeyQueue::kCapacity) return drop_notice();
+    inbox_.push_back(key);
+    changed_.notify_all();
+  }
+
+  void drop_notice() {
+    SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", options_.program.c_str());
+  }
+
+  // Ends the program at once: its waits see the closing, and a program
+  // that does not wait is cut off after a short grace.
+  bool close() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+      changed_.notify_all();
+    }
+    if (!program_.join(kCloseGraceMs)) {
+      std::fflush(stdout);
+      std::_Exit(kExitInterrupted);
+    }
+    return false;
+  }
+
+  void show_title() {
+    std::string title = options_.program;
+    {
+      std::lock_guard lock(mutex_);
+      if (paused_) title += " — paused";
+    }
+    if (notice_until_) title += " — " + notice_;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  // --- the picture ---
+
+  void present_latest() {
+    if (session_->latest_frame(frame_version_, frame_)) upload();
+    present();
+  }
+
+  // Colours the frame's indices into the texture, made anew when the mode's size changes.
+  void upload() {
+    if (!texture_ || texture_width_ != frame_.width || texture_height_ != frame_.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
+                                   frame_.height);
+      texture_width_ = frame_.width;
+      texture_height_ = frame_.height;
+    }
+    uint32_t colours[256] = {};
+    for (size_t i = 0; i < frame_.palette.size(); ++i) {
+      const Rgb c = frame_.palette[i];
+      colours[i] = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
+    }
+    rgb_.resize(frame_.pixels.size());
+    std::transform(frame_.pixels.begin(), frame_.pixels.end(), rgb_.begin(), [&](uint8_t i) { return colours[i]; });
+    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), frame_.width * static_cast<int>(sizeof(uint32_t)));
+  }
+
+  // Scaled sharply: every mode fills the 4:3 picture, letterboxed in black.
+  void present() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+      int width, height;
+      SDL_GetRendererOutputSize(renderer_, &width, &height);
+      const SDL_Rect place = picture_place(width, height);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  // PrintScreen: the shown picture at its native size, as palette indices,
+  // into the current folder, named after the program and the time.
+  void save_picture() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string name = options_.program + "-" + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n) name = options_.program + "-" + stamp + "-" + std::to_string(n) + ".png";
+    std::string error;
+    if (write_png(name, frame_, &error)) {
+      notice_ = "saved " + name;
+      std::fprintf(stderr, "%s: saved the screen as %s\n", options_.program.c_str(),
+                   std::filesystem::absolute(name).c_str());
+    } else {
+      notice_ = "could not save the screen";
+      std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), error.c_str());
+    }
+    notice_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(Milliseconds(kNoticeMs));
+    show_title();
+  }
+
+  const Options options_;
+  const double speed_;
+  const Uint32 frame_event_, end_event_, wake_event_;
+  Session* session_ = nullptr;
+  ProgramThread program_;
+
+  // Shared with the program's thread.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Key> inbox_;
+  bool paused_ = false;
+  bool stepping_ = false;
+  bool closing_ = false;
+  double clock_base_ = 0;
+  Clock::time_point real_base_ = Clock::now();
+
+  // This thread's own.
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  IndexedImage frame_;
+  uint64_t frame_version_ = 0;
+  std::vector<uint32_t> rgb_;
+  bool swallow_text_ = false;
+  std::string notice_;
+  std::optional<Clock::time_point> notice_until_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend(const Options& options, std::string* error) {
+#if defined(__unix__) && !defined(__APPLE__)
+  // Without either variable there is no desktop to ask, and asking would
+  // only print the display libraries' complaints on a plain terminal.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (error) *error = "no display can be opened: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+#endif
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display can be opened: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Only a desktop counts: drivers that draw off screen would leave a
+  // program waiting for keys nobody can type.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* const kDesktopDrivers[] = {"x11", "wayland", "cocoa", "windows"};
+  if (std::find(std::begin(kDesktopDrivers), std::end(kDesktopDrivers), driver) == std::end(kDesktopDrivers)) {
+    if (error) *error = "no display can be opened (only the " + driver + " video driver is there)";
+    SDL_Quit();
+    return nullptr;
+  }
+  const Uint32 kEvents = 3;  // a new frame, the program's end, a wake-up for the title
+  const Uint32 first_event = SDL_RegisterEvents(kEvents);
+  if (first_event == static_cast<Uint32>(-1)) {
+    if (error) *error = "no window events are left";
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<WindowBackend>(options, first_event);
+}
+
+}  // namespace rc

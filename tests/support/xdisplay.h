@@ -1,0 +1,130 @@
+// Real window runs for end-to-end tests: a private virtual X server, the
+// programs started on it, and the few things a person does with a window
+// (find it, type into it, look at it, resize it, close it).
+//
+// Xlib's own header is kept out of here: its macros (None, Bool, Status,
+// ...) would leak into every test that includes this file.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+struct _XDisplay;  // Xlib's Display
+
+namespace rc::test {
+
+// An X window id, as Xlib's Window.
+using WindowId = unsigned long;
+
+using Milliseconds = std::chrono::milliseconds;
+
+class Process;  // a child process with its output collected; see xdisplay.cpp
+
+// A virtual X server of its own for the test that makes it: Xvfb on the
+// first free display number from :90 up, 1600 x 1200 at 24 bits, no TCP.
+// Every test process gets its own server, so tests may run in parallel.
+// The server is stopped when the object goes.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Whether the server runs and answers; when not, reason() says why (no
+  // Xvfb installed, every display number tried was taken, ...).
+  bool available() const { return connection_ != nullptr; }
+  const std::string& reason() const { return reason_; }
+  // The display's name for DISPLAY, such as ":90".
+  const std::string& name() const { return name_; }
+  // The harness's own connection to the server, for the functions below
+  // and for tests that make windows of their own.
+  _XDisplay* connection() const { return connection_; }
+
+ private:
+  // Starts Xvfb on display `number`; true once it is ours and answers.
+  bool start_on(int number);
+  // Stops the server, if one runs.
+  void stop();
+
+  std::unique_ptr<Process> server_;
+  _XDisplay* connection_ = nullptr;
+  std::string name_;
+  std::string reason_;
+};
+
+// A program started on a display, running while the test goes on. Standard
+// input is /dev/null; standard output and error are collected as they come,
+// so the program never blocks on a full pipe. A program still running when
+// the object goes is killed.
+class RunningProgram {
+ public:
+  // Starts build/bin/<program> (or `program` itself when it is a path) with
+  // these arguments and DISPLAY set to `display` in a copy of this
+  // process's environment (WAYLAND_DISPLAY left out, so the program can
+  // only reach that X display).
+  RunningProgram(const std::string& program, const std::vector<std::string>& args, const std::string& display);
+  ~RunningProgram();
+  RunningProgram(RunningProgram&&) noexcept;
+  RunningProgram& operator=(RunningProgram&&) noexcept;
+
+  // Waits up to `timeout` for the program to end: its exit code (128 + the
+  // signal's number when a signal ended it), or nothing if it still runs.
+  std::optional<int> wait(Milliseconds timeout);
+  // Ends the program at once (SIGKILL) and waits for it.
+  void kill();
+  // What the program has written so far; all of it once wait() has given a code.
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  std::unique_ptr<Process> process_;
+};
+
+// The window whose title (_NET_WM_NAME, or else WM_NAME) is exactly
+// `title`, searched through the whole window tree, once it is mapped and
+// viewable; waits up to `timeout` for it to appear. Nothing on timeout.
+std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& title, Milliseconds timeout);
+
+// Types the keys, named as xdotool names them ("a", "A", "Return", "F1",
+// "Cyrillic_a", "shift+Tab"), into `window`: gives it the input focus and
+// then presses and releases each key through the XTEST extension, as a
+// keyboard would, so the window's client cannot tell them from real keys.
+// Returns once every key has been sent; throws if the window cannot take
+// the focus or xdotool fails.
+void press_keys(const VirtualDisplay& display, WindowId window, const std::vector<std::string>& keys);
+
+// The pixels of a window's client area, rows top to bottom.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // width * height colours
+
+  Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// What the window shows now. The window must be viewable and lie wholly on
+// the screen (resize_window puts it at the top-left corner), or this throws;
+// parts of it that another window covers come out undefined.
+Capture capture_window(const VirtualDisplay& display, WindowId window);
+
+// Asks the window to close as a window manager would when its close button
+// is pressed: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
+void close_window(const VirtualDisplay& display, WindowId window);
+
+// Moves the window to the screen's top-left corner and gives it this size,
+// as a person dragging its edge would. The client learns of it through its
+// event queue, a moment later.
+void resize_window(const VirtualDisplay& display, WindowId window, int width, int height);
+
+}  // namespace rc::test
+
+namespace rc {
+// For readable test failures: (r, g, b).
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+}  // namespace rc
