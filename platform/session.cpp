@@ -135,6 +135,7 @@ void Session::delay(unsigned ms) {
 }
 
 void Session::wait_until(double until, bool stop_at_key) {
+  trace.flush();
   const bool limited = until > time_limit_;
   const double stop = limited ? time_limit_ : until;
   Key key;

@@ -71,6 +71,10 @@ void Trace::write(const TraceLine& line) {
   std::fputc('\n', file_);
 }
 
+void Trace::flush() {
+  if (file_) std::fflush(file_);
+}
+
 void Trace::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;

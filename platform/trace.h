@@ -34,6 +34,8 @@ class Trace {
   bool open(const std::string& path, std::string* error);
   bool on() const { return file_ != nullptr; }
   void write(const TraceLine& line);
+  // Puts out what is written so far, so a reader of the file sees the calls up to a wait.
+  void flush();
   void close();
 
  private:

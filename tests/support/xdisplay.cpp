@@ -1,13 +1,15 @@
 #include "support/xdisplay.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <csignal>
 #include <filesystem>
@@ -28,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often a wait looks again at what it waits for.
 constexpr Milliseconds kPollInterval{10};
+// The server's one screen, width x height x depth: room for a window at
+// scale 2 (1280 x 960) with some to spare.
+constexpr char kScreenGeometry[] = "1600x1200x24";
 // Display numbers tried for the server: from kFirstDisplay, this many.
 constexpr int kFirstDisplay = 90;
 constexpr int kDisplaysTried = 100;
@@ -38,6 +43,10 @@ constexpr Milliseconds kServerStopTimeout{2000};
 constexpr Milliseconds kToolTimeout{10000};
 // The longest title read, in the 32-bit units XGetWindowProperty counts.
 constexpr long kTitleUnits = 1024;
+// Text properties hold 8-bit units.
+constexpr int kTextFormat = 8;
+// Keysyms of this bit and up are a vendor's own (multimedia keys and such).
+constexpr KeySym kVendorKeysyms = 0x10000000;
 
 }  // namespace
 
@@ -202,31 +211,56 @@ bool display_taken(int number) {
   return std::filesystem::exists("/tmp/.X11-unix/X" + suffix) || std::filesystem::exists("/tmp/.X" + suffix + "-lock");
 }
 
-// A window's title: _NET_WM_NAME in UTF-8 where set, else WM_NAME
-// converted to UTF-8; nothing when it has neither (or has just gone).
-std::optional<std::string> title_of(Display* display, Window window) {
-  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+// The bytes of a window's text property, if it has it (and has not just gone).
+std::optional<std::string> property_text(Display* display, Window window, Atom property) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, net_wm_name, 0, kTitleUnits, False, utf8, &type, &format, &count, &left,
-                         &data) == Success &&
-      data) {
-    std::string title(reinterpret_cast<char*>(data), count);
-    XFree(data);
-    if (type == utf8) return title;
+  if (XGetWindowProperty(display, window, property, 0, kTitleUnits, False, AnyPropertyType, &type, &format, &count,
+                         &left, &data) != Success)
+    return std::nullopt;
+  std::optional<std::string> text;
+  if (data && format == kTextFormat) text.emplace(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+// Whether a window bears this UTF-8 title, in _NET_WM_NAME or in WM_NAME.
+// WM_NAME is compared byte for byte, whatever type it claims: a client in
+// the C locale stores its UTF-8 title there as it is, typed STRING, and
+// sets no _NET_WM_NAME at all.
+bool has_title(Display* display, Window window, const std::string& title) {
+  for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+    if (property_text(display, window, XInternAtom(display, property, False)) == title) return true;
   }
-  XTextProperty property{};
-  if (!XGetWMName(display, window, &property) || !property.value) return std::nullopt;
-  std::optional<std::string> title;
-  char** list = nullptr;
-  int items = 0;
-  if (Xutf8TextPropertyToTextList(display, &property, &list, &items) >= Success && items > 0) title = list[0];
-  if (list) XFreeStringList(list);
-  XFree(property.value);
-  return title;
+  return false;
+}
+
+// Typing a letter that the keyboard map lacks makes xdotool bind it to a
+// spare key, press that key and restore the map at once; a client that
+// reads the press after the restoring (a busy program does) gets no letter
+// or a wrong one. Switching to a second layout group has the same race. So
+// each Cyrillic letter gets a key of its own in the first group for good,
+// lower case plain and capital with Shift, as 'a' and 'A' have: keys that
+// have no symbols or only vendor ones, which no test types.
+void bind_cyrillic_letters(Display* display) {
+  std::vector<std::array<KeySym, 2>> letters{{XK_Cyrillic_io, XK_Cyrillic_IO}};
+  for (KeySym lower = XK_Cyrillic_yu; lower <= XK_Cyrillic_hardsign; ++lower)
+    letters.push_back({lower, lower + (XK_Cyrillic_YU - XK_Cyrillic_yu)});
+  int first = 0, last = 0, per_key = 0;
+  XDisplayKeycodes(display, &first, &last);
+  KeySym* map = XGetKeyboardMapping(display, first, last - first + 1, &per_key);
+  size_t bound = 0;
+  for (int code = first; code <= last && bound < letters.size(); ++code) {
+    const KeySym* symbols = map + static_cast<size_t>(code - first) * per_key;
+    if (!std::all_of(symbols, symbols + per_key, [](KeySym symbol) { return symbol == NoSymbol || symbol >= kVendorKeysyms; }))
+      continue;
+    XChangeKeyboardMapping(display, code, static_cast<int>(letters[bound].size()), letters[bound].data(), 1);
+    ++bound;
+  }
+  XFree(map);
+  XSync(display, False);
 }
 
 // The first viewable window under `parent` (depth first) titled `title`.
@@ -239,7 +273,7 @@ std::optional<Window> search_tree(Display* display, Window parent, const std::st
     XWindowAttributes attributes;
     // an unviewable window has no viewable descendants either
     if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    if (title_of(display, children[i]) == title)
+    if (has_title(display, children[i], title))
       found = children[i];
     else
       found = search_tree(display, children[i], title);
@@ -291,7 +325,7 @@ VirtualDisplay::~VirtualDisplay() { stop(); }
 bool VirtualDisplay::start_on(int number) {
   const std::string name = ":" + std::to_string(number);
   server_ = std::make_unique<Process>(
-      std::vector<std::string>{"Xvfb", name, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, name);
+      std::vector<std::string>{"Xvfb", name, "-screen", "0", kScreenGeometry, "-nolisten", "tcp"}, name);
   const auto deadline = Clock::now() + kServerStartTimeout;
   while (Clock::now() < deadline) {
     // Another server that won this number in a race exits ours at once;
@@ -304,6 +338,9 @@ bool VirtualDisplay::start_on(int number) {
     if (lock_owner(number) == server_->pid()) {
       connection_ = XOpenDisplay(name.c_str());
       if (connection_) {
+        // while this connection lasts the server keeps the map (it resets
+        // itself only when its last client goes)
+        bind_cyrillic_letters(connection_);
         name_ = name;
         reason_.clear();
         return true;
@@ -402,7 +439,7 @@ void close_window(const VirtualDisplay& display, WindowId window) {
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
   event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
+  event.xclient.format = 32;  // the data are longs: the protocol's atom, then the time
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   ErrorTrap trap(connection);

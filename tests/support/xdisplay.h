@@ -26,7 +26,8 @@ using Milliseconds = std::chrono::milliseconds;
 class Process;  // a child process with its output collected; see xdisplay.cpp
 
 // A virtual X server of its own for the test that makes it: Xvfb on the
-// first free display number from :90 up, 1600 x 1200 at 24 bits, no TCP.
+// first free display number from :90 up, 1600 x 1200 at 24 bits, no TCP,
+// no window manager, with the Cyrillic letters added to its keyboard.
 // Every test process gets its own server, so tests may run in parallel.
 // The server is stopped when the object goes.
 class VirtualDisplay {
@@ -86,17 +87,19 @@ class RunningProgram {
   std::unique_ptr<Process> process_;
 };
 
-// The window whose title (_NET_WM_NAME, or else WM_NAME) is exactly
-// `title`, searched through the whole window tree, once it is mapped and
-// viewable; waits up to `timeout` for it to appear. Nothing on timeout.
+// The window whose title, in _NET_WM_NAME or in WM_NAME, is exactly the
+// UTF-8 `title`, searched through the whole window tree once it is mapped
+// and viewable; waits up to `timeout` for it to appear. Nothing on timeout.
 std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& title, Milliseconds timeout);
 
 // Types the keys, named as xdotool names them ("a", "A", "Return", "F1",
-// "Cyrillic_a", "shift+Tab"), into `window`: gives it the input focus and
-// then presses and releases each key through the XTEST extension, as a
-// keyboard would, so the window's client cannot tell them from real keys.
-// Returns once every key has been sent; throws if the window cannot take
-// the focus or xdotool fails.
+// "Cyrillic_a", "Cyrillic_YA", "shift+Tab"), into `window`: gives it the
+// input focus and then presses and releases each key through the XTEST
+// extension, as a keyboard would, so the window's client cannot tell them
+// from real keys. The display's keyboard has every Cyrillic letter on a key
+// of its own, so those arrive as surely as Latin ones. Returns once every
+// key has been sent, not when the client has read them; throws if the
+// window cannot take the focus or xdotool fails.
 void press_keys(const VirtualDisplay& display, WindowId window, const std::vector<std::string>& keys);
 
 // The pixels of a window's client area, rows top to bottom.

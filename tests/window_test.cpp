@@ -1,0 +1,193 @@
+// The window, driven as a person drives it: real programs on a virtual X
+// display, real key presses, the picture read back from the display.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "image.h"
+#include "program.h"
+#include "support/programs.h"
+#include "support/xdisplay.h"
+
+namespace rc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Milliseconds kWindowTimeout{5000};
+constexpr Milliseconds kEndTimeout{5000};
+
+// The trace's lines so far, split into time, name and the rest.
+struct TraceEntry {
+  long ms;
+  std::string name, rest;
+};
+
+std::vector<TraceEntry> read_trace(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<TraceEntry> entries;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    TraceEntry entry;
+    if (!(words >> entry.ms >> entry.name)) continue;  // a line still being written
+    std::getline(words, entry.rest);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+size_t count(const std::vector<TraceEntry>& trace, const std::string& name) {
+  return std::count_if(trace.begin(), trace.end(), [&](const TraceEntry& e) { return e.name == name; });
+}
+
+// Waits until the trace has a line of that name, or the time is up.
+bool wait_for_call(const std::string& path, const std::string& name, Milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (count(read_trace(path), name) > 0) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.available()) GTEST_SKIP() << "no virtual display: " << display_.reason();
+    folder_ = fresh_folder("window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    trace_ = folder_ + "/trace.txt";
+  }
+
+  RunningProgram start(const std::string& program, std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"--backend", "window", "--scale", "1", "--trace", trace_});
+    return RunningProgram(program, args, display_.name());
+  }
+
+  WindowId window_of(const std::string& title) {
+    auto window = find_window(display_, title, kWindowTimeout);
+    EXPECT_TRUE(window) << "no window titled " << title;
+    return window.value_or(0);
+  }
+
+  VirtualDisplay display_;
+  std::string folder_, trace_;
+};
+
+TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_NE(window, 0u);
+  press_keys(display_, window,
+             {"a", "Return", "F1", "Up", "Cyrillic_zhe", "ctrl+a", "Escape", "BackSpace", "Tab", "space", "q"});
+  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
+
+  std::vector<int> codes;
+  for (const auto& entry : read_trace(trace_)) {
+    if (entry.name == "getch") codes.push_back(std::stoi(entry.rest.substr(entry.rest.find("->") + 2)));
+  }
+  // a function or cursor key is two codes; the Cyrillic letter is its CP866 code
+  const int kZhe = 0xA6;
+  EXPECT_THAT(codes, ::testing::ElementsAre('a', 13, 0, 59, 0, 72, kZhe, 1, 27, 8, 9, ' ', 'q'));
+}
+
+TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
+  const std::string shots = folder_ + "/headless";
+  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "x", "--snapshot-dir", shots}).exit_code, 0);
+  IndexedImage expected;
+  std::string error;
+  ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
+
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  // the prompt comes just before the key wait
+  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  // the picture is handed over as the key wait begins and shown on the next frame
+  std::this_thread::sleep_for(300ms);
+  const Capture shown = capture_window(display_, window);
+  ASSERT_EQ(shown.width, expected.width);
+  ASSERT_EQ(shown.height, expected.height);
+  int differing = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const Rgb want = expected.palette[expected.pixels[y * expected.width + x]];
+      if (shown.at(x, y) != want && differing++ == 0)
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << shown.at(x, y) << " not " << want;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  press_keys(display_, window, {"x"});
+  EXPECT_EQ(program.wait(kEndTimeout), 0);
+}
+
+// A resized window keeps the picture whole and sharp: the largest whole
+// factor that fits, centred, black around it.
+TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  const int kWidth = 1500, kHeight = 1100;  // room for 2 x 640 x 480 and more
+  resize_window(display_, window, kWidth, kHeight);
+  const int kLeft = (kWidth - 2 * 640) / 2, kTop = (kHeight - 2 * 480) / 2;
+  const Rgb kBlack{0, 0, 0}, kYellow{0xFF, 0xFF, 0x55};
+  // the triangle's yellow pixel (270, 200) lands on a 2 x 2 block
+  Capture shown;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    shown = capture_window(display_, window);
+    if (shown.width == kWidth && shown.at(kLeft + 2 * 270, kTop + 2 * 200) == kYellow) break;
+  }
+  ASSERT_EQ(shown.width, kWidth);
+  ASSERT_EQ(shown.height, kHeight);
+  for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+    EXPECT_EQ(shown.at(kLeft + 2 * 270 + dx, kTop + 2 * 200 + dy), kYellow);
+  EXPECT_EQ(shown.at(kLeft - 1, kHeight / 2), kBlack);
+  EXPECT_EQ(shown.at(kWidth / 2, kTop - 1), kBlack);
+  press_keys(display_, window, {"x"});
+  EXPECT_EQ(program.wait(kEndTimeout), 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_TRUE(wait_for_call(trace_, "outtextxy", kEndTimeout));
+  close_window(display_, window);
+  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted);
+}
+
+TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  press_keys(display_, window, {"Pause"});
+  EXPECT_TRUE(find_window(display_, "rasterfill — paused", kWindowTimeout));
+
+  // held: neither the clock nor the program moves
+  std::this_thread::sleep_for(300ms);
+  const auto held = read_trace(trace_);
+  std::this_thread::sleep_for(700ms);
+  const auto still = read_trace(trace_);
+  ASSERT_EQ(still.size(), held.size());
+
+  // a step: the current delay ends, the next line is drawn, the next delay holds
+  press_keys(display_, window, {"Right"});
+  std::this_thread::sleep_for(400ms);
+  const auto stepped = read_trace(trace_);
+  EXPECT_EQ(count(stepped, "delay"), count(held, "delay") + 1);
+  EXPECT_EQ(count(stepped, "line"), count(held, "line") + 1);
+
+  press_keys(display_, window, {"Pause"});
+  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  // the held second did not count on the program's clock: the fill still took 3.75 s
+  const auto done = read_trace(trace_);
+  const auto prompt = std::find_if(done.begin(), done.end(), [](const TraceEntry& e) { return e.name == "writetext"; });
+  EXPECT_GE(prompt->ms, 3750);
+  EXPECT_LT(prompt->ms, 3750 + 300);
+  press_keys(display_, window, {"x"});
+  EXPECT_EQ(program.wait(kEndTimeout), 0);
+}
+
+}  // namespace
+}  // namespace rc::test
