@@ -149,6 +149,30 @@ TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
   EXPECT_EQ(program.wait(kEndTimeout), 0);
 }
 
+TEST_F(WindowTest, IsTheBackEndWhenADisplayCanBeOpened) {
+  RunningProgram program("rasterfill", {}, display_.name());
+  const WindowId window = window_of("rasterfill");
+  ASSERT_NE(window, 0u);
+  close_window(display_, window);
+  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted);
+
+  // with no display to open, the console is the terminal and graphics fail
+  RunningProgram plain("rasterfill", {}, "");
+  ASSERT_TRUE(plain.wait(kEndTimeout));
+  EXPECT_THAT(plain.out(), ::testing::HasSubstr("Graphics error: Graphics hardware not detected"));
+}
+
+// Keys typed while the program draws wait in a buffer of 15, as on the PC;
+// the sixteenth is dropped, and the user is told.
+TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  press_keys(display_, window, std::vector<std::string>(20, "z"));
+  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  EXPECT_THAT(program.err(), ::testing::HasSubstr("key dropped: the keyboard buffer is full"));
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   RunningProgram program = start("keycodes");
   const WindowId window = window_of("keycodes");

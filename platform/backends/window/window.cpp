@@ -451,7 +451,8 @@ std::unique_ptr<Backend> make_window_backend(const Options& options, std::string
 #if defined(__unix__) && !defined(__APPLE__)
   // Without either variable there is no desktop to ask, and asking would
   // only print the display libraries' complaints on a plain terminal.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+  auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
     if (error) *error = "no display can be opened: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
