@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -171,6 +174,47 @@ TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
   press_keys(display_, window, std::vector<std::string>(20, "z"));
   EXPECT_EQ(program.wait(kEndTimeout), 0);
   EXPECT_THAT(program.err(), ::testing::HasSubstr("key dropped: the keyboard buffer is full"));
+}
+
+// PrintScreen keeps the shown picture, at its native size and as palette
+// indices, in the current folder; the program never sees the key.
+TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
+  const std::string shots = folder_ + "/headless";
+  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "x", "--snapshot-dir", shots}).exit_code, 0);
+  IndexedImage expected, saved;
+  std::string error;
+  ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
+
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  std::this_thread::sleep_for(300ms);
+  press_keys(display_, window, {"Print"});
+  std::string path;
+  for (int attempt = 0; attempt < 50 && path.empty(); ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    for (const auto& file : std::filesystem::directory_iterator(folder_)) {
+      if (file.path().filename().string().starts_with("rasterfill-")) path = file.path().string();
+    }
+  }
+  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
+  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, expected.width);
+  EXPECT_EQ(saved.pixels, expected.pixels);
+  EXPECT_TRUE(find_window(display_, "rasterfill — saved " + std::filesystem::path(path).filename().string(), kWindowTimeout));
+  press_keys(display_, window, {"x"});
+  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  EXPECT_EQ(count(read_trace(trace_), "getch"), 1u);
+}
+
+// --speed runs the program's clock faster than the wall's: the 3.75 s of
+// the first screen pass in well under a second at ten times the speed.
+TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
+  const auto start_time = std::chrono::steady_clock::now();
+  RunningProgram program = start("rasterfill", {"--speed", "10", "--keys", "x"});
+  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 3s);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
