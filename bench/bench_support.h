@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,8 @@ namespace rc::bench {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPixels = kWidth * kHeight;
+
+constexpr double kPercent = 100;  // a fraction times this is per cent
 
 // The wall time of one call of `work`, in seconds.
 template <class Work>
@@ -31,6 +34,43 @@ inline void report_ratio(benchmark::State& state, double ratio, double target) {
                 ratio <= target ? "met" : "missed");
   state.SetLabel(label);
 }
+
+// Timed runs against the time each should take, shown in the benchmark's
+// row: the counter rel_error is the mean relative error as a plain
+// fraction, for machine reading; the label gives the mean and the worst
+// error in per cent and whether the worst is within the target.
+class ErrorTally {
+ public:
+  ErrorTally(double expected_seconds, double target_percent)
+      : expected_seconds_(expected_seconds), target_percent_(target_percent) {}
+
+  // Counts one run that took `seconds`.
+  void add(double seconds) {
+    total_seconds_ += seconds;
+    ++runs_;
+    const double percent = kPercent * (seconds - expected_seconds_) / expected_seconds_;
+    if (std::abs(percent) > std::abs(worst_percent_)) worst_percent_ = percent;
+  }
+
+  // Writes the counter and the label; nothing when no run was counted.
+  void report(benchmark::State& state) const {
+    if (runs_ == 0) return;
+    const double mean_error = (total_seconds_ / runs_ - expected_seconds_) / expected_seconds_;
+    state.counters["rel_error"] = mean_error;
+    char label[112];
+    std::snprintf(label, sizeof label, "error %+.3f %% mean, %+.3f %% worst (target within %.1f %%: %s)",
+                  kPercent * mean_error, worst_percent_, target_percent_,
+                  std::abs(worst_percent_) <= target_percent_ ? "met" : "missed");
+    state.SetLabel(label);
+  }
+
+ private:
+  const double expected_seconds_;
+  const double target_percent_;
+  double total_seconds_ = 0;
+  double worst_percent_ = 0;
+  int runs_ = 0;
+};
 
 // Runs the platform pass and the plain pass by turns, so both see the same
 // clock speed and caches; the platform's time is the iteration time (the

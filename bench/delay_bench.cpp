@@ -4,24 +4,20 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "bench_support.h"
+#include "delay_run.h"
 #include "backends/backend.h"
 #include "console.h"
 #include "session.h"
 
 namespace {
 
-constexpr int kDelays = 1000;
-constexpr unsigned kDelayMs = 1;
-constexpr double kMsPerSecond = 1000;
-constexpr double kExpectedSeconds = kDelays * kDelayMs / kMsPerSecond;
-constexpr double kTargetErrorPercent = 0.5;
-constexpr double kPercent = 100;  // a fraction times this is per cent
+using rc::bench::kDelayMs;
+using rc::bench::kDelays;
+
 constexpr int kRuns = 3;  // seconds of waiting: enough to see the spread, short enough to wait for
 
 // Standard input replaced, for the life of the object, by an empty pipe
@@ -66,27 +62,16 @@ void BM_delay_1000x1ms(benchmark::State& state) {
   // The chain of deadlines starts at the end of a delay, as it does in a
   // program between its delays, not at the making of the back-end.
   delay(kDelayMs);
-  double worst_percent = 0;
-  double total_seconds = 0;
+  rc::bench::ErrorTally tally(rc::bench::kExpectedSeconds, rc::bench::kTargetErrorPercent);
   for (auto _ : state) {
     const double seconds = rc::bench::seconds_of([] {
       for (int i = 0; i < kDelays; ++i) delay(kDelayMs);
     });
     state.SetIterationTime(seconds);
-    total_seconds += seconds;
-    const double percent = kPercent * (seconds - kExpectedSeconds) / kExpectedSeconds;
-    if (std::abs(percent) > std::abs(worst_percent)) worst_percent = percent;
+    tally.add(seconds);
   }
   rc::set_session(nullptr);
-
-  // the counter is the plain fraction, for machine reading; the label says it in per cent
-  const double mean_error = (total_seconds / static_cast<double>(state.iterations()) - kExpectedSeconds) / kExpectedSeconds;
-  state.counters["rel_error"] = mean_error;
-  const double mean_percent = kPercent * mean_error;
-  char label[112];
-  std::snprintf(label, sizeof label, "error %+.3f %% mean, %+.3f %% worst (target within %.1f %%: %s)", mean_percent,
-                worst_percent, kTargetErrorPercent, std::abs(worst_percent) <= kTargetErrorPercent ? "met" : "missed");
-  state.SetLabel(label);
+  tally.report(state);
 }
 
 }  // namespace

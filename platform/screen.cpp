@@ -190,7 +190,7 @@ void putpixel(int x, int y, int colour) {
 }
 
 // Not traced: the seed fills read millions of pixels, and a read changes nothing.
-unsigned getpixel(int x, int y) { return drawing().raster.get(x, y); }
+int getpixel(int x, int y) { return drawing().raster.get(x, y); }
 
 void line(int x1, int y1, int x2, int y2) {
   Session& s = drawing();

@@ -56,7 +56,7 @@ int getmaxy();
 
 void putpixel(int x, int y, int colour);
 // The colour last written at (x, y) on the active page; 0 off the screen.
-unsigned getpixel(int x, int y);
+int getpixel(int x, int y);
 // Both end points are drawn; parts off the screen are clipped.
 void line(int x1, int y1, int x2, int y2);
 // Draws from the position to (x, y) and moves the position there.

@@ -377,6 +377,7 @@ RunningProgram& RunningProgram::operator=(RunningProgram&&) noexcept = default;
 
 std::optional<int> RunningProgram::wait(Milliseconds timeout) { return process_->wait(timeout); }
 void RunningProgram::kill() { process_->kill(); }
+pid_t RunningProgram::pid() const { return process_->pid(); }
 std::string RunningProgram::out() const { return process_->out(); }
 std::string RunningProgram::err() const { return process_->err(); }
 

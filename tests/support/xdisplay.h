@@ -5,6 +5,8 @@
 // Xlib's own header is kept out of here: its macros (None, Bool, Status,
 // ...) would leak into every test that includes this file.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -79,6 +81,9 @@ class RunningProgram {
   std::optional<int> wait(Milliseconds timeout);
   // Ends the program at once (SIGKILL) and waits for it.
   void kill();
+  // The program's process id, for reading what the system knows of it
+  // (/proc/<pid>/stat); once wait() has given a code the system may reuse it.
+  pid_t pid() const;
   // What the program has written so far; all of it once wait() has given a code.
   std::string out() const;
   std::string err() const;

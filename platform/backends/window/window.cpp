@@ -209,7 +209,10 @@ class WindowBackend final : public Backend {
                                       static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
       }
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the renderer is made: making one may replace the window
+    // with a new one, and a window that came and went would confuse anyone
+    // (or any test) that found it first.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kPictureWidth * factor, kPictureHeight * factor, flags);
@@ -221,6 +224,7 @@ class WindowBackend final : public Backend {
       std::fprintf(stderr, "%s: cannot open the window: %s\n", options_.program.c_str(), SDL_GetError());
       return false;
     }
+    SDL_ShowWindow(window_);
     return true;
   }
 

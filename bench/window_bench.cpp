@@ -1,0 +1,286 @@
+// The window back-end measured from outside, as a user meets it: real
+// programs run with --backend window on a private virtual X display. What
+// a waiting program costs the processor (waiting for a key, and inside a
+// long delay), how exactly a thousand delay(1) keep time in a window run,
+// and how long a program takes to put its window up.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+#include "delay_run.h"
+#include "program.h"
+#include "support/programs.h"
+#include "support/xdisplay.h"
+
+namespace {
+
+using rc::bench::kPercent;
+using rc::test::Milliseconds;
+using rc::test::RunningProgram;
+using rc::test::VirtualDisplay;
+using rc::test::WindowId;
+using Clock = std::chrono::steady_clock;
+
+// How long a program may take to put its window up, reach the call waited
+// for, or end once closed; far beyond what any of them needs.
+constexpr Milliseconds kTimeout{5000};
+// Once the program waits, its window thread may still present the last
+// frame; the measuring starts after this, so only the waiting is counted.
+constexpr Milliseconds kSettle{200};
+// The stretch of wall time over which the processor time is read.
+constexpr Milliseconds kMeasured{2000};
+// How often the trace, the program's output or the window tree is looked at.
+constexpr Milliseconds kTracePoll{20};
+constexpr Milliseconds kWindowPoll{1};
+constexpr double kTargetCpuPercent = 1;
+constexpr int kDelayRuns = 3;  // of about a second each, as in the in-process delay benchmark
+constexpr int kStartRuns = 5;  // enough to see the spread of start-up times
+
+// The options of every run: the window at scale 1 (it fits the virtual
+// screen whatever the desktop would choose) and, when asked, a trace.
+std::vector<std::string> window_options(const std::string& trace) {
+  std::vector<std::string> args{"--backend", "window", "--scale", "1"};
+  if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
+  return args;
+}
+
+// Whether the trace has a line for a call of this name. The trace is put
+// out at every wait, so a call before a wait shows once the wait begins.
+bool trace_has_call(const std::string& path, const std::string& name) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    long ms;
+    std::string call;
+    if (words >> ms >> call && call == name) return true;
+  }
+  return false;
+}
+
+// Waits until `done` holds, looking every `interval`; false when the time is up.
+template <class Condition>
+bool wait_until(Condition&& done, Milliseconds interval) {
+  const auto deadline = Clock::now() + kTimeout;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(interval);
+  }
+  return true;
+}
+
+// The processor time a process has used so far, user and system over all
+// its threads, in seconds; nothing when /proc cannot tell.
+std::optional<double> cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return std::nullopt;
+  // the command name, in parentheses, may hold spaces; the fields after it
+  // are state and ten more, then utime and stime in clock ticks
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  constexpr int kFieldsBeforeTimes = 11;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string skipped;
+  for (int i = 0; i < kFieldsBeforeTimes; ++i) fields >> skipped;
+  unsigned long user = 0, system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A fresh folder for one benchmark's traces, removed with the object.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name) : folder_(rc::test::fresh_folder("bench-" + name)) {}
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  // The path of a file in the folder, with an earlier run's file of that
+  // name removed, so that a wait on the file sees only the coming run.
+  std::string file(const std::string& name) const {
+    const std::string path = folder_ + "/" + name;
+    std::filesystem::remove(path);
+    return path;
+  }
+
+ private:
+  std::string folder_;
+};
+
+// A program started on the display with these options, to be ended by
+// closing its window.
+class WindowRun {
+ public:
+  WindowRun(const VirtualDisplay& display, const std::string& title, const std::vector<std::string>& args)
+      : display_(display), title_(title), program_(title, args, display.name()) {}
+
+  RunningProgram& program() { return program_; }
+
+  // Finds the program's window, asks it to close as its close button
+  // would, and waits for the program to end as a closed program does; an
+  // error otherwise. Call it once the program runs: while the back-end sets
+  // up its renderer, the first window it maps may be replaced by another of
+  // the same title, and a close sent to that first one is lost.
+  std::string close() {
+    const std::optional<WindowId> window = rc::test::find_window(display_, title_, kTimeout);
+    if (!window) return "no window titled " + title_ + ": " + program_.err();
+    rc::test::close_window(display_, *window);
+    const std::optional<int> code = program_.wait(kTimeout);
+    if (code == rc::kExitInterrupted) return "";
+    return "the closed program " + (code ? "ended with " + std::to_string(*code) : std::string("did not end")) +
+           ": " + program_.err();
+  }
+
+ private:
+  const VirtualDisplay& display_;
+  const std::string title_;
+  RunningProgram program_;
+};
+
+// Runs the benchmark's iterations while `one_run` gives no error; the
+// first error ends them and marks the row.
+template <class OneRun>
+void run_iterations(benchmark::State& state, OneRun&& one_run) {
+  for (auto _ : state) {
+    const std::string error = one_run();
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+}
+
+// What a waiting program costs the processor: `program` is started, and
+// once its trace shows `waiting_call` (the last call before the wait) and
+// the window has settled, its processor time is read over two seconds of
+// wall time. The counter cpu_percent is of one core; the label says it
+// against the target.
+void measure_idle_cpu(benchmark::State& state, const std::string& program, const std::string& waiting_call) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  Scratch scratch("idle-" + program);
+  double cpu_total = 0, wall_total = 0;
+  run_iterations(state, [&]() -> std::string {
+    const std::string trace = scratch.file("trace.txt");
+    WindowRun run(display, program, window_options(trace));
+    if (!wait_until([&] { return trace_has_call(trace, waiting_call); }, kTracePoll))
+      return program + " never called " + waiting_call + ": " + run.program().err();
+    std::this_thread::sleep_for(kSettle);
+    const auto cpu_before = cpu_seconds(run.program().pid());
+    const auto wall_before = Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const auto cpu_after = cpu_seconds(run.program().pid());
+    const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+    if (!cpu_before || !cpu_after) return "cannot read the processor time of " + program + " from /proc";
+    // a program that stopped waiting within the stretch would not be idle
+    if (run.program().wait(Milliseconds{0})) return program + " ended while it was measured: " + run.program().err();
+    state.SetIterationTime(wall);
+    cpu_total += *cpu_after - *cpu_before;
+    wall_total += wall;
+    return run.close();
+  });
+  if (wall_total == 0) return;
+  const double percent = kPercent * cpu_total / wall_total;
+  state.counters["cpu_percent"] = percent;
+  // /proc counts in clock ticks, so the reading moves in steps of one tick
+  const double tick_percent =
+      kPercent / static_cast<double>(sysconf(_SC_CLK_TCK)) / std::chrono::duration<double>(kMeasured).count();
+  char label[112];
+  std::snprintf(label, sizeof label, "%.2f %% of one core (target below %.0f %%: %s; one clock tick is %.2f %%)",
+                percent, kTargetCpuPercent, percent < kTargetCpuPercent ? "met" : "missed", tick_percent);
+  state.SetLabel(label);
+}
+
+// keycodes, a test program, waits for keys right after drawing its one line of text.
+void BM_window_idle_getch(benchmark::State& state) { measure_idle_cpu(state, "keycodes", "outtextxy"); }
+
+// long_delay sits in delay(5000) right after initgraph.
+void BM_window_idle_delay(benchmark::State& state) { measure_idle_cpu(state, "long_delay", "delay"); }
+
+// A thousand delay(1) in a window run, timed by the program itself
+// (short_delays writes the milliseconds to standard error): each run's
+// relative error against one second.
+void BM_window_delay_1000x1ms(benchmark::State& state) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  const std::string program = "short_delays";
+  rc::bench::ErrorTally tally(rc::bench::kExpectedSeconds, rc::bench::kTargetErrorPercent);
+  run_iterations(state, [&]() -> std::string {
+    WindowRun run(display, program, window_options(""));
+    if (!wait_until([&] { return run.program().err().find('\n') != std::string::npos; }, kTracePoll))
+      return program + " wrote no time: " + run.program().err();
+    const double ms = std::strtod(run.program().err().c_str(), nullptr);
+    if (ms <= 0) return program + " wrote no time: " + run.program().err();
+    const double seconds = ms / rc::bench::kMsPerSecond;
+    state.SetIterationTime(seconds);
+    tally.add(seconds);
+    return run.close();
+  });
+  tally.report(state);
+}
+
+// From starting keycodes to the window it presents its frames in being
+// mapped and viewable, looked for every millisecond; the time column is
+// the mean, the label adds the worst. The back-end may map a first window
+// and replace it with another of the same title while it sets up its
+// renderer; the window counted is the one still there once the program
+// runs, from when it was first seen, and the label says how many runs
+// showed a replaced one. No target: it is there to be watched.
+void BM_window_start(benchmark::State& state) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  Scratch scratch("start");
+  const std::string program = "keycodes";
+  double total_ms = 0, worst_ms = 0;
+  int runs = 0, replaced = 0;
+  run_iterations(state, [&]() -> std::string {
+    const std::string trace = scratch.file("trace.txt");
+    // every window of the title seen, with when it was first seen
+    std::map<WindowId, Clock::time_point> seen;
+    const auto look = [&] {
+      if (const auto window = rc::test::find_window(display, program, Milliseconds{0}))
+        seen.emplace(*window, Clock::now());
+    };
+    const auto start = Clock::now();
+    WindowRun run(display, program, window_options(trace));
+    if (!wait_until([&] { look(); return trace_has_call(trace, "outtextxy"); }, kWindowPoll))
+      return program + " never called outtextxy: " + run.program().err();
+    // the program runs, so the back-end's window is the one it keeps
+    const auto kept = rc::test::find_window(display, program, Milliseconds{0});
+    if (!kept) return "no window titled " + program + ": " + run.program().err();
+    seen.emplace(*kept, Clock::now());
+    const double seconds = std::chrono::duration<double>(seen.at(*kept) - start).count();
+    state.SetIterationTime(seconds);
+    const double ms = seconds * rc::bench::kMsPerSecond;
+    total_ms += ms;
+    worst_ms = std::max(worst_ms, ms);
+    ++runs;
+    if (seen.size() > 1) ++replaced;
+    return run.close();
+  });
+  if (runs == 0) return;
+  state.counters["window_ms"] = total_ms / runs;
+  char label[128];
+  std::snprintf(label, sizeof label,
+                "window up in %.1f ms mean, %.1f ms worst (no target); a replaced window in %d of %d runs",
+                total_ms / runs, worst_ms, replaced, runs);
+  state.SetLabel(label);
+}
+
+}  // namespace
+
+BENCHMARK(BM_window_idle_getch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_idle_delay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_delay_1000x1ms)->UseManualTime()->Iterations(kDelayRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_start)->UseManualTime()->Iterations(kStartRuns)->Unit(benchmark::kMillisecond);
