@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kTargetRatio = 4;
 
-const std::vector<std::string> kRasterfill = {RASTERCLASS_BIN_DIR "/rasterfill", "--headless", "--keys", "x"};
+const std::vector<std::string> kRasterfill = {RASTERCLASS_BIN_DIR "/rasterfill", "--headless", "--keys", "xxx"};
 const std::vector<std::string> kRasterfillPlain = {RASTERCLASS_BIN_DIR "/rasterfill_plain"};
 
 // Runs a program to its end with standard input and output on /dev/null,

@@ -6,8 +6,19 @@
 // crosses the long edge (top to bottom vertex) to where it crosses one of
 // the two short edges, both found by integer interpolation.
 //
+// Screen 2 fills two squares pixel by pixel from a seed inside, by the
+// 4-connected and the 8-connected seed fill: each call paints its pixel and
+// calls itself on the neighbours, so the order of the recursion can be
+// watched, one pixel a millisecond.
+//
+// Screen 3 fills the regions of a figure of elliptic arcs by the span fill:
+// a call finds the run of its row between boundary pixels, draws it as one
+// line, and calls itself above and below every pixel of the run.
+//
 // All values are 16-bit integers, as in the course's programs.
 #include <cstdint>
+
+#include "rasterfill.h"
 
 #include "console.h"
 #include "screen.h"
@@ -67,6 +78,103 @@ void DrawTriangle(Int x1, Int y1, Int x2, Int y2, Int x3, Int y3) {
   FilledTriangle(x2, y2, MedianaX, MedianaY, x3, y3, YELLOW);
 }
 
+// --- screen 2: seed fill, pixel by pixel ---
+
+// The fills test no boundary of their own; a region open to the edge of the
+// screen stops there, since the screen's last pixels are 639 and 479.
+constexpr Int kRightmost = 639, kBottommost = 479;
+
+bool OnScreen(Int x, Int y) { return x >= 0 && y >= 0 && x <= kRightmost && y <= kBottommost; }
+
+// 4-connected seed fill: recolours the pixels of colour BkCol that connect
+// to (x, y) through left, right, up and down neighbours, with RegCol.
+void Link4(Int x, Int y, Int BkCol, Int RegCol) {
+  if (!OnScreen(x, y)) return;
+  if (getpixel(x, y) != BkCol) return;
+  // only matters when both colours are the same: then nothing is filled
+  if (getpixel(x, y) == RegCol) return;
+  putpixel(x, y, RegCol);
+  delay(1);
+  // left first, so the fill runs left along the row, climbs, and snakes back
+  Link4(x - 1, y, BkCol, RegCol);
+  Link4(x + 1, y, BkCol, RegCol);
+  Link4(x, y - 1, BkCol, RegCol);
+  Link4(x, y + 1, BkCol, RegCol);
+}
+
+// 8-connected seed fill: the same, with the diagonal neighbours too, so it
+// also passes between two pixels that touch only at a corner.
+void Link8(Int x, Int y, Int BkCol, Int RegCol) {
+  if (!OnScreen(x, y)) return;
+  if (getpixel(x, y) != BkCol) return;
+  if (getpixel(x, y) == RegCol) return;
+  putpixel(x, y, RegCol);
+  delay(1);
+  // the left column, middle first, then up, then down
+  Link8(x - 1, y, BkCol, RegCol);
+  Link8(x - 1, y - 1, BkCol, RegCol);
+  Link8(x - 1, y + 1, BkCol, RegCol);
+  // the right column in the same order
+  Link8(x + 1, y, BkCol, RegCol);
+  Link8(x + 1, y - 1, BkCol, RegCol);
+  Link8(x + 1, y + 1, BkCol, RegCol);
+  // straight up, then straight down
+  Link8(x, y - 1, BkCol, RegCol);
+  Link8(x, y + 1, BkCol, RegCol);
+}
+
+// --- screen 3: span fill of a figure of arcs ---
+
+// The figure: an eye inside a body that a bump, a notch and a big lower
+// half close; arcs 2, 3 and 4 meet end to end on the row y = 190.
+void DrawFigure() {
+  ellipse(230, 190, 0, 360, 50, 30);
+  ellipse(230, 190, 0, 180, 100, 80);
+  ellipse(430, 190, 180, 0, 100, 80);
+  ellipse(330, 190, 180, 0, 200, 180);
+}
+
+// A frame 3 pixels inside the screen's edges, so the outer fill stays on it.
+void DrawBox() {
+  setcolor(YELLOW);
+  line(3, 3, 3, getmaxy() - 3);
+  line(3, 3, getmaxx() - 3, 3);
+  line(getmaxx() - 3, 3, getmaxx() - 3, getmaxy() - 3);
+  line(3, getmaxy() - 3, getmaxx() - 3, getmaxy() - 3);
+}
+
+// A pixel that ends a scan: the boundary, or a pixel already filled. Each
+// test reads the pixel, the second only when the first did not decide.
+bool StopsScan(Int x, Int y, Int BndCol, Int RegCol) {
+  if (getpixel(x, y) == BndCol) return true;
+  return getpixel(x, y) == RegCol;
+}
+
+// Span fill: fills the region around (x, y) bounded by BndCol with RegCol.
+void FillFigure(Int x, Int y, Int BndCol, Int RegCol) {
+  if (!OnScreen(x, y)) return;
+  if (getpixel(x, y) == BndCol) return;
+  setcolor(RegCol);
+  // the run's left end: scan left from the seed itself, then step back
+  Int x1 = x;
+  while (x1 >= 0 && !StopsScan(x1, y, BndCol, RegCol)) x1 = x1 - 1;
+  x1 = x1 + 1;
+  // and its right end
+  Int x2 = x;
+  while (x2 <= kRightmost && !StopsScan(x2, y, BndCol, RegCol)) x2 = x2 + 1;
+  x2 = x2 - 1;
+  // a run of one pixel is neither drawn nor continued from, like an empty one
+  if (x2 <= x1) return;
+  line(x1, y, x2, y);
+  // above and below every pixel of the run, left to right
+  for (Int i = x1; i <= x2; ++i) {
+    FillFigure(i, y - 1, BndCol, RegCol);
+    FillFigure(i, y + 1, BndCol, RegCol);
+  }
+}
+
+// --- the frame ---
+
 // The prompt goes to the console, so it stands at the text cursor over the
 // picture; the cursor is not moved between screens, so later prompts follow on.
 void WaitForKey(const char* prompt) {
@@ -74,12 +182,46 @@ void WaitForKey(const char* prompt) {
   getch();
 }
 
-void program_main() {
-  GraphInit();
-
+void TriangleScreen() {
   outtextxy(50, 400, "Заполнение треугольника линиями");
   DrawTriangle(50, 250, 250, 100, 290, 300);
   WaitForKey("\nНажмите клавишу");
+}
 
+// Two equal squares, outlined in yellow, each filled light blue from a seed inside.
+void SeedFillScreen() {
+  cleardevice();
+  setcolor(YELLOW);
+  outtextxy(50, 400, "Закрашиваем прямоугольники");
+  outtextxy(400, 100, "4-х связный");
+  rectangle(400, 120, 450, 170);
+  Link4(420, 150, BLACK, LIGHTBLUE);
+  outtextxy(200, 100, "8-ми связный");
+  rectangle(200, 120, 250, 170);
+  Link8(230, 130, BLACK, LIGHTBLUE);
+  WaitForKey("Нажмите клавишу");
+}
+
+// The figure and the frame in yellow; then the body, the eye and the
+// outside are filled up to the yellow boundary. The green title lies
+// outside and is painted over, since only yellow stops a scan.
+void FigureScreen() {
+  cleardevice();
+  setcolor(GREEN);
+  outtextxy(50, 400, "Рисуем фигуру");
+  setcolor(YELLOW);
+  DrawFigure();
+  DrawBox();
+  FillFigure(330, 300, YELLOW, BLUE);
+  FillFigure(230, 190, YELLOW, RED);
+  FillFigure(10, 10, YELLOW, MAGENTA);
+  WaitForKey("Нажмите клавишу");
+}
+
+void program_main() {
+  GraphInit();
+  TriangleScreen();
+  SeedFillScreen();
+  FigureScreen();
   closegraph();
 }

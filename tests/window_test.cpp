@@ -75,6 +75,12 @@ class WindowTest : public ::testing::Test {
     return window.value_or(0);
   }
 
+  // Ends a run as the user may at any time, by closing its window.
+  void close_and_wait(RunningProgram& program, WindowId window) {
+    close_window(display_, window);
+    EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted) << program.err();
+  }
+
   VirtualDisplay display_;
   std::string folder_, trace_;
 };
@@ -98,7 +104,7 @@ TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
 
 TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
   const std::string shots = folder_ + "/headless";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "x", "--snapshot-dir", shots}).exit_code, 0);
+  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", shots}).exit_code, 0);
   IndexedImage expected;
   std::string error;
   ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
@@ -121,8 +127,7 @@ TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
     }
   }
   EXPECT_EQ(differing, 0);
-  press_keys(display_, window, {"x"});
-  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  close_and_wait(program, window);
 }
 
 // A resized window keeps the picture whole and sharp: the largest whole
@@ -148,16 +153,14 @@ TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
     EXPECT_EQ(shown.at(kLeft + 2 * 270 + dx, kTop + 2 * 200 + dy), kYellow);
   EXPECT_EQ(shown.at(kLeft - 1, kHeight / 2), kBlack);
   EXPECT_EQ(shown.at(kWidth / 2, kTop - 1), kBlack);
-  press_keys(display_, window, {"x"});
-  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  close_and_wait(program, window);
 }
 
 TEST_F(WindowTest, IsTheBackEndWhenADisplayCanBeOpened) {
   RunningProgram program("rasterfill", {}, display_.name());
   const WindowId window = window_of("rasterfill");
   ASSERT_NE(window, 0u);
-  close_window(display_, window);
-  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted);
+  close_and_wait(program, window);
 
   // with no display to open, the console is the terminal and graphics fail
   RunningProgram plain("rasterfill", {}, "");
@@ -172,7 +175,8 @@ TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
   press_keys(display_, window, std::vector<std::string>(20, "z"));
-  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  // the window's events come in order, so the keys are taken before the close
+  close_and_wait(program, window);
   EXPECT_THAT(program.err(), ::testing::HasSubstr("key dropped: the keyboard buffer is full"));
 }
 
@@ -180,7 +184,7 @@ TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
 // indices, in the current folder; the program never sees the key.
 TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   const std::string shots = folder_ + "/headless";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "x", "--snapshot-dir", shots}).exit_code, 0);
+  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", shots}).exit_code, 0);
   IndexedImage expected, saved;
   std::string error;
   ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
@@ -203,16 +207,18 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   EXPECT_EQ(saved.width, expected.width);
   EXPECT_EQ(saved.pixels, expected.pixels);
   EXPECT_TRUE(find_window(display_, "rasterfill — saved " + std::filesystem::path(path).filename().string(), kWindowTimeout));
+  // the next key is the program's: the first screen ends, the second begins
   press_keys(display_, window, {"x"});
-  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  ASSERT_TRUE(wait_for_call(trace_, "cleardevice", kEndTimeout));
   EXPECT_EQ(count(read_trace(trace_), "getch"), 1u);
+  close_and_wait(program, window);
 }
 
-// --speed runs the program's clock faster than the wall's: the 3.75 s of
-// the first screen pass in well under a second at ten times the speed.
+// --speed runs the program's clock faster than the wall's: the 8.55 s of
+// rasterfill's delays pass in under a second at ten times the speed.
 TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
   const auto start_time = std::chrono::steady_clock::now();
-  RunningProgram program = start("rasterfill", {"--speed", "10", "--keys", "x"});
+  RunningProgram program = start("rasterfill", {"--speed", "10", "--keys", "xxx"});
   ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
   EXPECT_LT(std::chrono::steady_clock::now() - start_time, 3s);
 }
@@ -221,8 +227,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   RunningProgram program = start("keycodes");
   const WindowId window = window_of("keycodes");
   ASSERT_TRUE(wait_for_call(trace_, "outtextxy", kEndTimeout));
-  close_window(display_, window);
-  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted);
+  close_and_wait(program, window);
 }
 
 TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
@@ -253,8 +258,7 @@ TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
   const auto prompt = std::find_if(done.begin(), done.end(), [](const TraceEntry& e) { return e.name == "writetext"; });
   EXPECT_GE(prompt->ms, 3750);
   EXPECT_LT(prompt->ms, 3750 + 300);
-  press_keys(display_, window, {"x"});
-  EXPECT_EQ(program.wait(kEndTimeout), 0);
+  close_and_wait(program, window);
 }
 
 }  // namespace
