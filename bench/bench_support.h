@@ -75,17 +75,25 @@ class ErrorTally {
 // Runs the platform pass and the plain pass by turns, so both see the same
 // clock speed and caches; the platform's time is the iteration time (the
 // benchmark must use manual time) and the ratio of the two totals is reported.
-template <class Platform, class Plain>
-void time_against_plain(benchmark::State& state, double target, Platform&& platform, Plain&& plain) {
+// `prepare`, untimed, runs before each pair, to set up what the passes use up.
+template <class Platform, class Plain, class Prepare>
+void time_against_plain(benchmark::State& state, double target, Platform&& platform, Plain&& plain,
+                        Prepare&& prepare) {
   double platform_seconds = 0;
   double plain_seconds = 0;
   for (auto _ : state) {
+    prepare();
     const double seconds = seconds_of(platform);
     state.SetIterationTime(seconds);
     platform_seconds += seconds;
     plain_seconds += seconds_of(plain);
   }
   report_ratio(state, platform_seconds / plain_seconds, target);
+}
+
+template <class Platform, class Plain>
+void time_against_plain(benchmark::State& state, double target, Platform&& platform, Plain&& plain) {
+  time_against_plain(state, target, platform, plain, [] {});
 }
 
 }  // namespace rc::bench

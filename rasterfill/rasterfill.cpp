@@ -80,8 +80,9 @@ void DrawTriangle(Int x1, Int y1, Int x2, Int y2, Int x3, Int y3) {
 
 // --- screen 2: seed fill, pixel by pixel ---
 
-// The fills test no boundary of their own; a region open to the edge of the
-// screen stops there, since the screen's last pixels are 639 and 479.
+// The fills rely on a closed region and test no coordinates of their own; a
+// region that is open to the edge of the screen would run off the raster, so
+// every fill also stops there. The screen's last column and row:
 constexpr Int kRightmost = 639, kBottommost = 479;
 
 bool OnScreen(Int x, Int y) { return x >= 0 && y >= 0 && x <= kRightmost && y <= kBottommost; }
