@@ -240,6 +240,11 @@ long roundint(double x) {
   return std::lround(x);
 }
 
+const char* programargument(const char* otherwise) {
+  const auto& argument = rc::session().options().argument;
+  return argument ? argument->c_str() : otherwise;
+}
+
 void halt(int code) { throw rc::ProgramEnd{code}; }
 
 void runerror(int code, const std::string& explanation) {

@@ -57,6 +57,10 @@ void seedrandom();
 // Rounds to the nearest integer, halves away from zero.
 long roundint(double x);
 
+// The argument given on the command line, or `otherwise` when there is
+// none; only a program that declares a program_argument (program.h) gets one.
+const char* programargument(const char* otherwise);
+
 // Ends the program with this exit code.
 [[noreturn]] void halt(int code);
 // Ends the program with "Runtime error N: <explanation>" and exit code N.

@@ -5,10 +5,14 @@
 #include <memory>
 
 #include "console.h"
+#include "program.h"
 #include "session.h"
 
+// No argument, unless the program defines its own program_argument.
+__attribute__((weak)) extern const rc::ProgramArgument program_argument{nullptr, nullptr};
+
 int main(int argc, char** argv) {
-  auto parsed = rc::parse_options(argc, argv);
+  auto parsed = rc::parse_options(argc, argv, program_argument.name ? &program_argument : nullptr);
   if (const int* exit_code = std::get_if<int>(&parsed)) return *exit_code;
   rc::Options options = std::get<rc::Options>(std::move(parsed));
   std::string error = "no back-end could start";

@@ -4,16 +4,20 @@
 #include <filesystem>
 
 #include "backends/backend.h"
+#include "program.h"
 
 namespace rc {
 
-std::variant<Options, int> parse_options(int argc, char** argv) {
+std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArgument* argument) {
   Options options;
   options.program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename().string();
 
-  CLI::App app{options.program + ": a rasterclass demonstration. It takes no arguments of its own; "
-               "these options say how it is shown, fed and recorded."};
+  const std::string own_arguments = argument ? "It takes one optional argument, " + std::string(argument->name)
+                                             : std::string("It takes no arguments of its own");
+  CLI::App app{options.program + ": a rasterclass demonstration. " + own_arguments +
+               "; these options say how it is shown, fed and recorded."};
   app.name(options.program);
+  if (argument) app.add_option(argument->name, options.argument, argument->help);
   std::string backend_list;
   for (auto name : backend_names()) backend_list += (backend_list.empty() ? "" : ", ") + std::string(name);
 

@@ -1,5 +1,5 @@
 // The options every program takes, read by the platform before the program
-// starts; the programs themselves take no arguments.
+// starts, and the one positional argument a program may declare.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -7,6 +7,8 @@
 #include <variant>
 
 namespace rc {
+
+struct ProgramArgument;
 
 // Exit codes of the platform's own, apart from those of the programs
 // (0, 1) and of runtime errors (2, 106, 202).
@@ -29,12 +31,15 @@ struct Options {
   std::optional<int> scale;
   bool fullscreen = false;
   double speed = 1.0;
+  std::optional<std::string> argument;  // the program's own argument, when it takes one and got it
 
   bool headless() const { return backend == "headless"; }
 };
 
 // Reads the command line. Returns the options, or an exit code after
-// printing the help (0) or an error with the usage (kExitUsage).
-std::variant<Options, int> parse_options(int argc, char** argv);
+// printing the help (0) or an error with the usage (kExitUsage). With
+// `argument`, the program takes that one optional positional argument;
+// without, any positional argument is a usage error.
+std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArgument* argument = nullptr);
 
 }  // namespace rc

@@ -1,6 +1,7 @@
 // The program's own thread: every program runs on a thread with a stack
 // large enough for the recursive fills, which nest thousands of calls deep,
-// while the thread that started it is free to serve a window.
+// while the thread that started it is free to serve a window. And the one
+// argument a program may take besides the platform's options.
 #pragma once
 #include <pthread.h>
 
@@ -15,6 +16,12 @@ namespace rc {
 
 class Session;
 
+// A positional argument that a program takes, optionally, after the
+// options: its name and help text as --help shows them.
+struct ProgramArgument {
+  const char* name;  // nullptr: the program takes no argument
+  const char* help;
+};
 
 // Exit code of a run that the user ended by closing the window or Ctrl+C.
 constexpr int kExitInterrupted = 130;
@@ -50,3 +57,10 @@ class ProgramThread {
 int run_program_and_wait(Session& session, ProgramEntry entry);
 
 }  // namespace rc
+
+// The program's argument. The platform's own definition says there is none;
+// a program that takes one defines it again, with a name (with this header
+// included, so the definition has external linkage and replaces the
+// platform's):
+//   const rc::ProgramArgument program_argument{"FILE", "the file to read"};
+extern const rc::ProgramArgument program_argument;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,58 +10,19 @@
 #include "program.h"
 #include "rasterfill.h"
 #include "screen.h"
+#include "support/art.h"
 #include "support/session_fixture.h"
 
 namespace rc::test {
 namespace {
-
-using Art = std::vector<std::string>;
-
-const std::map<char, int> kColourOf = {{'.', BLACK}, {'B', BLUE},       {'G', GREEN}, {'R', RED},
-                                       {'M', MAGENTA}, {'L', LIGHTBLUE}, {'Y', YELLOW}, {'W', WHITE}};
 
 // Where the fixtures are drawn: away from the edges, so a leak shows.
 constexpr int kLeft = 100, kTop = 100;
 
 class Fills : public ::testing::Test {
  protected:
-  void SetUp() override {
-    int16_t driver = DETECT, mode = 0;
-    initgraph(driver, mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-  }
-
-  static void draw(const Art& art, int left = kLeft, int top = kTop) {
-    for (size_t y = 0; y < art.size(); ++y)
-      for (size_t x = 0; x < art[y].size(); ++x) putpixel(left + x, top + y, kColourOf.at(art[y][x]));
-  }
-
-  // The fixture's rectangle read back as letters, with a one-pixel margin
-  // round it when `margin` is set, so whatever leaked out shows too.
-  static Art read(const Art& like, int margin = 0, int left = kLeft, int top = kTop) {
-    std::map<int, char> letter_of;
-    for (auto [letter, colour] : kColourOf) letter_of[colour] = letter;
-    Art art;
-    for (int y = -margin; y < static_cast<int>(like.size()) + margin; ++y) {
-      std::string row;
-      for (int x = -margin; x < static_cast<int>(like[0].size()) + margin; ++x) {
-        const int colour = getpixel(left + x, top + y);
-        row += letter_of.count(colour) ? letter_of[colour] : '?';
-      }
-      art.push_back(row);
-    }
-    return art;
-  }
-
-  // The art inside a black margin, as read() gives it when nothing leaked.
-  static Art in_black_margin(const Art& art) {
-    Art framed{std::string(art[0].size() + 2, '.')};
-    for (const auto& row : art) framed.push_back("." + row + ".");
-    framed.push_back(framed[0]);
-    return framed;
-  }
-
-  HeadlessRun run_;
+  void SetUp() override { ASSERT_TRUE(run_.started()); }
+  HeadlessGraphics run_;
 };
 
 // A seed fill from a seed given relative to the fixture.
@@ -102,17 +62,14 @@ class SeedFills : public Fills, public ::testing::WithParamInterface<SeedCase> {
 TEST_P(SeedFills, FillPixelByPixel) {
   const SeedCase& c = GetParam();
   // the margin's black pixels are the old colour, so the fixture is drawn on white
-  Art frame{std::string(c.before[0].size() + 2, 'W')};
-  for (const auto& row : c.before) frame.push_back("W" + row + "W");
-  frame.push_back(frame[0]);
-  draw(frame, kLeft - 1, kTop - 1);
+  draw_art(framed(c.before, 'W'), kLeft - 1, kTop - 1);
 
   int filled = 0;
   for (size_t y = 0; y < c.before.size(); ++y)
     for (size_t x = 0; x < c.before[y].size(); ++x) filled += c.before[y][x] != c.after[y][x];
   const long start = run_.session().ms();
   c.fill(kLeft + c.x, kTop + c.y, c.old_colour, c.new_colour);
-  EXPECT_EQ(read(c.before), c.after);
+  EXPECT_EQ(read_art(c.before, kLeft, kTop), c.after);
   EXPECT_EQ(run_.session().ms() - start, filled) << "one millisecond for every filled pixel";
 }
 
@@ -156,9 +113,9 @@ class SpanFills : public Fills, public ::testing::WithParamInterface<SpanCase> {
 
 TEST_P(SpanFills, FillRunByRun) {
   const SpanCase& c = GetParam();
-  draw(c.before);
+  draw_art(c.before, kLeft, kTop);
   FillFigure(kLeft + c.x, kTop + c.y, YELLOW, c.new_colour);
-  EXPECT_EQ(read(c.before, 1), in_black_margin(c.after));
+  EXPECT_EQ(read_art(c.before, kLeft, kTop, 1), framed(c.after, '.'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rasterfill, SpanFills, ::testing::ValuesIn(kSpanCases),
@@ -167,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Rasterfill, SpanFills, ::testing::ValuesIn(kSpanCases),
 // A region open to the screen's left edge: the run stops at x = 0.
 TEST_F(Fills, SpanFillStopsAtTheScreenEdge) {
   const Art open{"YYYY", "...Y", "YYYY"};
-  draw(open, 0, kTop);
+  draw_art(open, 0, kTop);
   FillFigure(1, kTop + 1, YELLOW, BLUE);
-  EXPECT_EQ(read(open, 0, 0, kTop), (Art{"YYYY", "BBBY", "YYYY"}));
+  EXPECT_EQ(read_art(open, 0, kTop), (Art{"YYYY", "BBBY", "YYYY"}));
 }
 
 // The whole empty screen is one region open on every side: each fill

@@ -14,6 +14,7 @@
 #include "image.h"
 #include "options.h"
 #include "support/golden.h"
+#include "support/pictures.h"
 #include "support/programs.h"
 
 namespace rc::test {
@@ -31,15 +32,6 @@ std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
-IndexedImage read_snapshot(const std::string& path) {
-  IndexedImage image;
-  std::string error;
-  EXPECT_TRUE(read_png(path, &image, &error)) << error;
-  return image;
-}
-
-int pixel(const IndexedImage& image, int x, int y) { return image.pixels[y * image.width + x]; }
-
 // One headless run of all three screens, shared by the tests that read it:
 // a snapshot at each screen's key wait, 001 to 003, and 004 at the end.
 class WholeRun : public ::testing::Test {
@@ -50,11 +42,7 @@ class WholeRun : public ::testing::Test {
                                          folder_ + "/trace.txt"});
     trace_ = read_lines(folder_ + "/trace.txt");
   }
-  static IndexedImage screen(int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/snap/%03d.png", number);
-    return read_snapshot(folder_ + name);
-  }
+  static IndexedImage screen(int number) { return read_snapshot(folder_ + "/snap", number); }
   // The trace's lines from the first one that starts with `from` (after its
   // time) up to the next key wait.
   static std::vector<std::string> trace_from(const std::string& from) {
@@ -260,7 +248,7 @@ TEST_F(WholeRun, FigureRegionsHaveTheirColours) {
   };
   for (const Spot& spot : spots) EXPECT_EQ(pixel(figure, spot.x, spot.y), spot.colour) << spot.what;
   // the green title stopped no scan and is painted over
-  EXPECT_EQ(std::count(figure.pixels.begin(), figure.pixels.end(), kGreen), 0);
+  EXPECT_EQ(count_colour(figure, kGreen), 0);
 }
 
 // One-pixel runs are not filled, so a few black pixels may stay where the

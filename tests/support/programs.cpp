@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace rc::test {
 
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                          const std::string& cwd) {
   // a program that ends before reading all its input must not kill the test
   std::signal(SIGPIPE, SIG_IGN);
   const std::string path = std::string(RASTERCLASS_BIN_DIR) + "/" + program;
@@ -24,7 +25,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
-  const pid_t pid = spawn_process(argv, environ, {in[0], out[1], err[1]});
+  const pid_t pid = spawn_process(argv, environ, {in[0], out[1], err[1]}, cwd);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -63,7 +64,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   return result;
 }
 
-pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio) {
+pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio,
+                    const std::string& cwd) {
   std::vector<std::string> words = argv;
   std::vector<char*> pointers;
   for (auto& word : words) pointers.push_back(word.data());
@@ -71,6 +73,7 @@ pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std:
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int target = 0; target < 3; ++target) posix_spawn_file_actions_adddup2(&actions, stdio[target], target);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid;
   const int failure = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, pointers.data(), env);
   posix_spawn_file_actions_destroy(&actions);

@@ -15,16 +15,17 @@ struct ProgramResult {
 };
 
 // Runs build/bin/<program> with these arguments, feeding `input` on
-// standard input, and waits for it to end.
+// standard input, and waits for it to end; in the folder `cwd` when given.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& input = "");
+                          const std::string& input = "", const std::string& cwd = "");
 
 // Starts argv[0] (a path, or a command looked up on PATH) with `env` as its
 // environment and stdio[0..2] as its standard input, output and error, and
-// returns its process id without waiting. The caller's own descriptors should
-// be close-on-exec so that only these three reach the child. Throws when the
-// command cannot be started.
-pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio);
+// returns its process id without waiting; it starts in the folder `cwd` when
+// given. The caller's own descriptors should be close-on-exec so that only
+// these three reach the child. Throws when the command cannot be started.
+pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std::array<int, 3> stdio,
+                    const std::string& cwd = "");
 
 // The exit code of a process from its waitpid status; a process ended by a
 // signal gives 128 + the signal's number, as a shell reports it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backends/headless/headless.h"
+#include "screen.h"
 #include "session.h"
 
 namespace rc::test {
@@ -37,6 +38,21 @@ class HeadlessRun {
 
  private:
   std::unique_ptr<Session> session_;
+};
+
+// A headless run with graphics started as the programs start them, in the
+// best mode (640 x 480), for tests that draw.
+class HeadlessGraphics : public HeadlessRun {
+ public:
+  HeadlessGraphics() {
+    int16_t driver = DETECT, mode = 0;
+    initgraph(driver, mode, "");
+    started_ = graphresult() == grOk;
+  }
+  bool started() const { return started_; }
+
+ private:
+  bool started_ = false;
 };
 
 }  // namespace rc::test
