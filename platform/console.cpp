@@ -32,29 +32,34 @@ void trace_text(Session& s, const char* name, std::string_view text) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Says what was typed and what was expected instead, in words a student
+// takes in at once; two numbers joined by a comma get a hint of their own.
+[[noreturn]] void bad_number(const std::string& token, const std::string& expected) {
+  std::string explanation = "\"" + rc::cp866_to_utf8(token) + "\" is not " + expected;
+  if (token.find(',') != std::string::npos) explanation += "; put blanks between numbers";
+  runerror(kInvalidNumber, explanation);
+}
+
 // Integers are 16-bit: an optional sign and decimal digits.
 int16_t parse_integer(const std::string& token) {
   const long kMin = std::numeric_limits<int16_t>::min(), kMax = std::numeric_limits<int16_t>::max();
   size_t pos = token[0] == '+' || token[0] == '-' ? 1 : 0;
-  if (pos == token.size()) runerror(kInvalidNumber, "invalid numeric format: \"" + rc::cp866_to_utf8(token) + "\"");
+  if (pos == token.size()) bad_number(token, "a whole number");
   long value = 0;
   for (; pos < token.size(); ++pos) {
-    if (token[pos] < '0' || token[pos] > '9')
-      runerror(kInvalidNumber, "invalid numeric format: \"" + rc::cp866_to_utf8(token) + "\"");
+    if (token[pos] < '0' || token[pos] > '9') bad_number(token, "a whole number");
     // stop growing once out of range, so long digit strings cannot overflow
     if (value <= kMax + 1) value = value * 10 + (token[pos] - '0');
   }
   if (token[0] == '-') value = -value;
-  if (value < kMin || value > kMax) {
-    runerror(kInvalidNumber, "integer out of range -32768..32767: \"" + rc::cp866_to_utf8(token) + "\"");
-  }
+  if (value < kMin || value > kMax) bad_number(token, "a whole number from -32768 to 32767");
   return static_cast<int16_t>(value);
 }
 
 // Reals: an optional sign, digits with an optional fraction, and an
 // optional exponent; at least one digit before the exponent.
 double parse_real(const std::string& token) {
-  auto fail = [&] { runerror(kInvalidNumber, "invalid numeric format: \"" + rc::cp866_to_utf8(token) + "\""); };
+  auto fail = [&] { bad_number(token, "a number such as 45 or -12.5"); };
   auto digits = [&](size_t& pos) {
     size_t start = pos;
     while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9') ++pos;

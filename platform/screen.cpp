@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kColourMask = 0x0F;  // the adapter keeps four bits of a colour
 constexpr int kGlyphSize = 8;
-constexpr int kSolidLine = 0, kNormalWidth = 1;
-constexpr int kEmptyFill = 0, kSolidFill = 1;
 
 struct ModeSize {
   int width, height, pages;
@@ -153,7 +151,7 @@ void setbkcolor(int colour) {
 void setlinestyle(int style, unsigned pattern, int thickness) {
   Session& s = drawing();
   trace(s, "setlinestyle", style, static_cast<int>(pattern), thickness);
-  if (style != kSolidLine || thickness != kNormalWidth) s.graph_result = grError;
+  if (style != SOLID_LINE || thickness != NORM_WIDTH) s.graph_result = grError;
 }
 
 void moveto(int x, int y) {
@@ -222,15 +220,15 @@ void ellipse(int x, int y, int a0, int a1, int rx, int ry) {
 void setfillstyle(int pattern, int colour) {
   Session& s = drawing();
   trace(s, "setfillstyle", pattern, colour);
-  if (pattern != kEmptyFill && pattern != kSolidFill) s.graph_result = grError;
-  s.draw.fill_pattern = pattern == kEmptyFill ? kEmptyFill : kSolidFill;
+  if (pattern != EMPTY_FILL && pattern != SOLID_FILL) s.graph_result = grError;
+  s.draw.fill_pattern = pattern == EMPTY_FILL ? EMPTY_FILL : SOLID_FILL;
   s.draw.fill_colour = colour & kColourMask;
 }
 
 void floodfill(int x, int y, int border) {
   Session& s = drawing();
   trace(s, "floodfill", x, y, border);
-  const int colour = s.draw.fill_pattern == kEmptyFill ? BLACK : s.draw.fill_colour;
+  const int colour = s.draw.fill_pattern == EMPTY_FILL ? BLACK : s.draw.fill_colour;
   s.raster.flood_fill(x, y, border & kColourMask, colour);
 }
 

@@ -46,7 +46,9 @@ void setcolor(int colour);
 int getcolor();
 // Pixels holding 0 are shown in this colour, at once.
 void setbkcolor(int colour);
-// Only the solid one-pixel line (0, 0, 1) is offered.
+// Line styles: only the solid one-pixel line is offered.
+constexpr int SOLID_LINE = 0;
+constexpr int NORM_WIDTH = 1;
 void setlinestyle(int style, unsigned pattern, int thickness);
 void moveto(int x, int y);
 int getx();
@@ -65,7 +67,9 @@ void rectangle(int left, int top, int right, int bottom);
 // An elliptic arc from angle a0 to a1 in degrees, 0 to the east, counter-clockwise.
 void ellipse(int x, int y, int a0, int a1, int rx, int ry);
 
-// Pattern 1 (solid) or 0 (empty, the background) in the given colour.
+// Fill patterns: solid in the given colour, or empty (the background).
+constexpr int EMPTY_FILL = 0;
+constexpr int SOLID_FILL = 1;
 void setfillstyle(int pattern, int colour);
 // Fills the 4-connected region around (x, y) bounded by the border colour.
 void floodfill(int x, int y, int border);

@@ -182,7 +182,7 @@ TEST_F(ConsoleTest, ReadcharTakesCharactersOfTheLineThenTheLineEnd) {
 TEST_F(ConsoleTest, InvalidNumberShowsTheRuntimeErrorAndEndsWith106) {
   HeadlessRun run("200,280{Enter}");
   EXPECT_EQ(run.run([] { readint(); }), kInvalidNumber);
-  const std::string kMessage = "Runtime error 106: invalid numeric format: \"200,280\"";
+  const std::string kMessage = "Runtime error 106: \"200,280\" is not a whole number; put blanks between numbers";
   // the typed line is echoed, and the message follows on the next line
   EXPECT_EQ(screen_row(run.session(), 0), "200,280");
   EXPECT_EQ(screen_row(run.session(), 1), kMessage);
@@ -270,7 +270,7 @@ TEST_F(FileReadTest, BadTokenIsRuntimeError106) {
     readint(file);
   }),
             kInvalidNumber);
-  EXPECT_THAT(out(), HasSubstr("Runtime error 106: invalid numeric format: \"12a\""));
+  EXPECT_THAT(out(), HasSubstr("Runtime error 106: \"12a\" is not a whole number"));
 }
 
 TEST_F(FileReadTest, MissingFileIsRuntimeError2NamingTheFile) {

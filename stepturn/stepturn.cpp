@@ -1,0 +1,150 @@
+// stepturn: a wire figure of four vertices turned about a fixed point, one
+// step a second, by a step angle the user enters; then the question whether
+// to see it again.
+//
+// A vertex is the column (1, x, y, 1) and the turn is one 4 x 4 matrix
+// times that column: a rotation about the axis of the first coordinate,
+// whose last column carries the translation that keeps the centre in place.
+// Every frame turns the vertices as the frame before left them, rounded to
+// pixels, so the rounding errors add up and the figure slowly drifts.
+//
+// Coordinates are 16-bit integers, as in the course's programs.
+#include "stepturn.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "console.h"
+#include "screen.h"
+
+using Int = int16_t;
+
+Vertex W1, W2, W3, W4;
+Int cx, cy;
+double a;
+Matrix4 StepMatrix;
+
+namespace {
+
+// The figure and the centre that every cycle starts from.
+constexpr Vertex kStart1 = {300, 300}, kStart2 = {350, 200}, kStart3 = {400, 300}, kStart4 = {500, 220};
+constexpr Int kCentreX = 350, kCentreY = 250;
+
+// pi / 180, as the course's programs write it.
+constexpr double kRadiansPerDegree = 0.017453292519945762;
+
+// Each frame stays on the screen this long.
+constexpr unsigned kFrameMs = 1000;
+
+// The answer that asks for another cycle.
+constexpr char kAgain = 'y';
+
+// The reply to the question at the end of a cycle.
+char Answer;
+
+}  // namespace
+
+// Fills StepMatrix for the step a about (cx, cy). The translation entries
+// are worked out in exactly this order; the rows are filled top to bottom.
+void MakeStepMatrix() {
+  const double c = std::cos(a), s = std::sin(a);
+  const double x0 = cx, y0 = cy;
+  StepMatrix = {{{1, 0, 0, 0},
+                 {0, c, s, ((-x0) * c - y0 * s) + x0},
+                 {0, -s, c, (x0 * s - y0 * c) + y0},
+                 {0, 0, 0, 1}}};
+}
+
+// Turns one vertex by one step: the rows of x and y times the column
+// (1, x, y, 1), summed column by column, each rounded to the nearest pixel.
+void StepPoint(Vertex& w) {
+  const double v[4] = {1, double(w.x), double(w.y), 1};
+  double r[4];
+  // only the rows of x and y are needed; the others give back the ones
+  for (int j = 1; j <= 2; ++j) {
+    r[j] = 0;
+    for (int k = 0; k < 4; ++k) r[j] += StepMatrix[j][k] * v[k];
+  }
+  w.x = Int(roundint(r[1]));
+  w.y = Int(roundint(r[2]));
+}
+
+// The six segments between the four vertices, in the current colour: the
+// triangle W1 W2 W3, then W4 to each of its corners.
+void DrawTetrahedron() {
+  line(W1.x, W1.y, W2.x, W2.y);
+  line(W2.x, W2.y, W3.x, W3.y);
+  line(W3.x, W3.y, W1.x, W1.y);
+  line(W4.x, W4.y, W1.x, W1.y);
+  line(W4.x, W4.y, W2.x, W2.y);
+  line(W4.x, W4.y, W3.x, W3.y);
+}
+
+namespace {
+
+// Starts graphics with automatic detection; on failure it says why and halts.
+void GraphInit() {
+  Int gdriver = DETECT;
+  Int gmode = 0;  // chosen by initgraph under automatic detection
+  initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
+  const int errorcode = graphresult();
+  if (errorcode != grOk) {
+    writetext("Ошибка инициализации графики:");
+    writeline(grapherrormsg(errorcode));
+    halt(1);
+  }
+}
+
+// The starting figure and centre, whatever the last cycle left.
+void ResetFigure() {
+  W1 = kStart1;
+  W2 = kStart2;
+  W3 = kStart3;
+  W4 = kStart4;
+  cx = kCentreX;
+  cy = kCentreY;
+}
+
+// The step in degrees from its own line of input, turned into radians.
+void ReadStep() {
+  writeline("Введите шаг поворота в градусах (1 градус наглядней)");
+  a = readreal();
+  readln();
+  a = a * kRadiansPerDegree;
+}
+
+// Turns the figure a step a second until a key waits; the key is left in
+// the queue. The delay comes between computing a frame and showing it.
+void Animate() {
+  do {
+    StepPoint(W1);
+    StepPoint(W2);
+    StepPoint(W3);
+    StepPoint(W4);
+    delay(kFrameMs);
+    cleardevice();
+    DrawTetrahedron();
+  } while (!kbhit());
+}
+
+}  // namespace
+
+// Cycles while the answer is y: the step, the animation after a key, and
+// the question, whose line input takes the key that stopped the animation.
+void program_main() {
+  Answer = kAgain;
+  while (Answer == kAgain) {
+    cleartext();
+    ResetFigure();
+    ReadStep();
+    MakeStepMatrix();
+    GraphInit();
+    DrawTetrahedron();
+    getch();
+    Animate();
+    closegraph();
+    writeline("Хотите еще раз увидеть(y/n)");
+    Answer = readchar();
+    readln();
+  }
+}
