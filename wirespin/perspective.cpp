@@ -2,10 +2,6 @@
 
 #include "console.h"
 
-namespace {
-constexpr double kEyeDistance = 500;  // the eye's x, and so the picture's scale
-}
-
 void ProjectPoint(double x, double y, double z, int16_t& sx, int16_t& sy, int16_t centre_row) {
   const double k = kEyeDistance / (kEyeDistance - x);
   sx = roundint(y * k) + kCentreColumn;

@@ -55,6 +55,9 @@ void MulBlock(const double (&a)[A], double (&r)[R], const SquareMatrix<N>& m) {
   }
 }
 
+// The eye's x: its distance from the picture plane, and so the picture's scale.
+constexpr double kEyeDistance = 500;
+
 // Where the picture's centre lies: wirespin's 640 x 480 screen and
 // solidspin's 640 x 350 one share the column, not the row.
 constexpr int16_t kCentreColumn = 320;
