@@ -33,6 +33,9 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_option("--snapshot-dir", options.snapshot_dir,
                  "write the screen as DIR/001.png, 002.png, ... at every key wait, line input and the end");
   app.add_option("--trace", options.trace_path, "write one line per service call to FILE");
+  app.add_option("--record", options.record_path,
+                 "record what the screen shows as an animated GIF: in program time when headless, "
+                 "in real time in the window");
   app.add_option("--seed", options.seed, "seed the random numbers with N, so random runs repeat");
   app.add_option("--time-limit", options.time_limit_ms,
                  "end the run after MS milliseconds of program time (headless default: one hour)")

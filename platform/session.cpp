@@ -114,6 +114,11 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
     std::filesystem::create_directories(options_.snapshot_dir, code);
     if (code) throw std::runtime_error("cannot make the snapshot folder " + options_.snapshot_dir + ": " + code.message());
   }
+  // a window records what it shows itself, in real time
+  if (!options_.record_path.empty() && !backend_->records_itself()) {
+    recorder_ = std::make_unique<Recorder>(options_.record_path);
+    if (!recorder_->ok()) throw std::runtime_error(recorder_->error());
+  }
   stdout_is_terminal_ = isatty(STDOUT_FILENO);
 }
 
@@ -131,6 +136,7 @@ void Session::delay(unsigned ms) {
   publish_frame(ms >= kFrameMs);
   const double start = now();
   deadline_ = deadline_ >= start - kCatchUpMs ? deadline_ + ms : start + ms;
+  record(start, deadline_);
   wait_until(deadline_, false);
 }
 
@@ -169,6 +175,7 @@ bool Session::press_due_script_key() {
 void Session::await_key() {
   std::fflush(stdout);
   publish_frame(true);
+  const double start = now();
   bool waited = false;
   while (!keys_.has_code()) {
     if (press_due_script_key()) continue;
@@ -184,10 +191,12 @@ void Session::await_key() {
   // delays: without this, the delays after a key wait shorter than the
   // catch-up margin would end at once, catching up on the wait.
   if (waited) deadline_ = now();
+  record(start, now());
 }
 
 bool Session::key_waiting() {
   publish_frame(false);
+  record(now(), now());
   Key key;
   while (backend_->wait(now(), key) == WaitEnd::Key) queue_key(key);
   press_due_script_key();
@@ -335,6 +344,13 @@ void Session::snapshot() {
   }
 }
 
+// Building the picture costs a copy of the screen, so a wait that is over
+// before the recording could take a frame does not build it.
+void Session::record(double from, double until) {
+  if (!recorder_ || until < recorder_->next_frame_at()) return;
+  recorder_->shown(shown_picture(), from, until);
+}
+
 // --- showing ---
 
 void Session::show_frames(std::function<void()> changed) {
@@ -378,6 +394,8 @@ void Session::end_run(int code, const std::string& message) {
 
 void Session::finish() {
   snapshot();
+  if (recorder_ && !recorder_->finish(shown_picture(), now()))
+    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), recorder_->error().c_str());
   std::fflush(stdout);
   trace.close();
 }

@@ -14,6 +14,7 @@
 
 #include "backends/backend.h"
 #include "keys.h"
+#include "recorder.h"
 #include "options.h"
 #include "image.h"
 #include "raster.h"
@@ -156,6 +157,11 @@ class Session : private TextScreen::Listener {
   int snapshot_count_ = 0;
   bool stdout_is_terminal_ = false;
   bool snapshot_failed_ = false;
+
+  // The run's recording, when --record asks for one and no window records it.
+  std::unique_ptr<Recorder> recorder_;
+  // Tells the recording what is on the screen from `from` until `until`.
+  void record(double from, double until);
 
   std::function<void()> frame_changed_;
   std::mutex frame_mutex_;

@@ -68,7 +68,6 @@ struct TurnCase {
   int cx, cy;
   Quad turned;
 };
-void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.typed; }
 
 const TurnCase kTurns[] = {
     {"200 280{Enter}90{Enter}", 200, 280, {{220, 180}, {220, 130}, {200, 130}, {200, 180}}},

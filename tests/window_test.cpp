@@ -12,6 +12,7 @@
 
 #include "image.h"
 #include "program.h"
+#include "support/gif.h"
 #include "support/programs.h"
 #include "support/xdisplay.h"
 
@@ -211,6 +212,36 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   press_keys(display_, window, {"x"});
   ASSERT_TRUE(wait_for_call(trace_, "cleardevice", kEndTimeout));
   EXPECT_EQ(count(read_trace(trace_), "getch"), 1u);
+  close_and_wait(program, window);
+}
+
+// Shift+PrintScreen records what the window shows, in real time, until it
+// is pressed again; the title says REC meanwhile, then where the file went.
+TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  press_keys(display_, window, {"shift+Print"});
+  EXPECT_TRUE(find_window(display_, "rasterfill — REC", kWindowTimeout));
+  // the triangle goes on filling, a line every 10 ms
+  std::this_thread::sleep_for(600ms);
+  press_keys(display_, window, {"shift+Print"});
+  std::string path;
+  for (int attempt = 0; attempt < 50 && path.empty(); ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    for (const auto& file : std::filesystem::directory_iterator(folder_))
+      if (file.path().extension() == ".gif") path = file.path().string();
+  }
+  ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
+  EXPECT_TRUE(find_window(display_, "rasterfill — recorded " + std::filesystem::path(path).filename().string(),
+                          kWindowTimeout));
+  Gif gif;
+  std::string error;
+  ASSERT_TRUE(read_gif(path, &gif, &error)) << error;
+  EXPECT_EQ(gif.width, 640);
+  // frames 40 ms apart or more over about 600 ms of filling
+  EXPECT_GE(gif.frames.size(), 5u);
   close_and_wait(program, window);
 }
 

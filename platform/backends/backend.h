@@ -35,6 +35,9 @@ class Backend {
   virtual bool echoes_console() const = 0;
   // Whether real keys can still arrive; false once none ever will.
   virtual bool has_keyboard() const = 0;
+  // Whether the back-end records --record itself, in its own time; the
+  // others leave it to the session, in program time.
+  virtual bool records_itself() const { return false; }
   // The back-end's clock: milliseconds since the run began.
   virtual double now() = 0;
   // Waits until the clock reads `until` or a real key arrives, whichever is

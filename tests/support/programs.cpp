@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,15 +18,18 @@ namespace rc::test {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                           const std::string& cwd) {
+  std::vector<std::string> argv{std::string(RASTERCLASS_BIN_DIR) + "/" + program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, environ, input, cwd);
+}
+
+ProgramResult run_command(const std::vector<std::string>& argv, char* const* env, const std::string& input,
+                          const std::string& cwd) {
   // a program that ends before reading all its input must not kill the test
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string path = std::string(RASTERCLASS_BIN_DIR) + "/" + program;
-  std::vector<std::string> argv{path};
-  argv.insert(argv.end(), args.begin(), args.end());
-
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
-  const pid_t pid = spawn_process(argv, environ, {in[0], out[1], err[1]}, cwd);
+  const pid_t pid = spawn_process(argv, env, {in[0], out[1], err[1]}, cwd);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -59,8 +63,10 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   result.exit_code = exit_code_of(status);
+  result.peak_memory_kb = usage.ru_maxrss;
   return result;
 }
 

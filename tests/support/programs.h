@@ -12,12 +12,18 @@ struct ProgramResult {
   int exit_code = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long peak_memory_kb = 0;  // the most memory the program held at once
 };
 
 // Runs build/bin/<program> with these arguments, feeding `input` on
 // standard input, and waits for it to end; in the folder `cwd` when given.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input = "", const std::string& cwd = "");
+
+// Runs argv[0] (a path, or a command looked up on PATH) with `env` as its
+// environment, as run_program does.
+ProgramResult run_command(const std::vector<std::string>& argv, char* const* env, const std::string& input = "",
+                          const std::string& cwd = "");
 
 // Starts argv[0] (a path, or a command looked up on PATH) with `env` as its
 // environment and stdio[0..2] as its standard input, output and error, and

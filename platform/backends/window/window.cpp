@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "image.h"
 #include "options.h"
 #include "program.h"
+#include "recorder.h"
 #include "session.h"
 
 namespace rc {
@@ -116,6 +118,8 @@ class WindowBackend final : public Backend {
   // The console is shown in the window, not on standard output.
   bool echoes_console() const override { return false; }
   bool has_keyboard() const override { return true; }
+  // What the window shows, in real time.
+  bool records_itself() const override { return true; }
 
   double now() override {
     std::lock_guard lock(mutex_);
@@ -156,8 +160,9 @@ class WindowBackend final : public Backend {
     if (!open_window()) return kExitUsage;
     session_ = &session;
     session.show_frames([this] { push_event(frame_event_); });
-    show_title();
     present_latest();
+    if (!options_.record_path.empty() && !start_recording(options_.record_path)) return kExitUsage;
+    show_title();
     {
       // the program's clock starts with the program, not with the window
       std::lock_guard lock(mutex_);
@@ -169,6 +174,7 @@ class WindowBackend final : public Backend {
     }
     serve();
     program_.join();
+    if (recorder_) stop_recording();
     return program_.exit_code();
   }
 
@@ -243,6 +249,9 @@ class WindowBackend final : public Backend {
         const double left = Milliseconds(*notice_until_ - Clock::now()).count();
         timeout = timeout < 0 ? std::max(0, static_cast<int>(left)) : std::min(timeout, std::max(0, int(left)));
       }
+      // a recording looks again at the picture that waits for its frame
+      const int kRecordingTick = static_cast<int>(Recorder::kMinFrameMs);
+      if (recorder_) timeout = timeout < 0 ? kRecordingTick : std::min(timeout, kRecordingTick);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout)) {
         do {
@@ -260,6 +269,7 @@ class WindowBackend final : public Backend {
         frame_waiting = false;
         last_present = Clock::now();
       }
+      if (recorder_) recorder_->shown(frame_, recording_time(), recording_time());
     }
   }
 
@@ -292,7 +302,7 @@ class WindowBackend final : public Backend {
       swallow_text_ = true;
       return;
     }
-    if (keysym.sym == SDLK_PRINTSCREEN) return save_picture();
+    if (keysym.sym == SDLK_PRINTSCREEN) return (keysym.mod & KMOD_SHIFT) ? toggle_recording() : save_picture();
     std::unique_lock lock(mutex_);
     if (keysym.sym == SDLK_PAUSE) {
       if (paused_) release();
@@ -356,6 +366,7 @@ class WindowBackend final : public Backend {
       std::lock_guard lock(mutex_);
       if (paused_) title += " — paused";
     }
+    if (recorder_) title += " — REC";
     if (notice_until_) title += " — " + notice_;
     SDL_SetWindowTitle(window_, title.c_str());
   }
@@ -363,7 +374,10 @@ class WindowBackend final : public Backend {
   // --- the picture ---
 
   void present_latest() {
-    if (session_->latest_frame(frame_version_, frame_)) upload();
+    if (session_->latest_frame(frame_version_, frame_)) {
+      upload();
+      if (recorder_) recorder_->shown(frame_, recording_time(), recording_time());
+    }
     present();
   }
 
@@ -399,25 +413,65 @@ class WindowBackend final : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
-  // PrintScreen: the shown picture at its native size, as palette indices,
-  // into the current folder, named after the program and the time.
-  void save_picture() {
+  // A new file in the current folder, named after the program and the time.
+  std::string stamped_name(const char* extension) const {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string name = options_.program + "-" + stamp + ".png";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = options_.program + "-" + stamp + "-" + std::to_string(n) + ".png";
-    std::string error;
-    if (write_png(name, frame_, &error)) {
-      notice_ = "saved " + name;
-      std::fprintf(stderr, "%s: saved the screen as %s\n", options_.program.c_str(),
-                   std::filesystem::absolute(name).c_str());
-    } else {
-      notice_ = "could not save the screen";
-      std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), error.c_str());
-    }
+    const std::string base = options_.program + "-" + stamp;
+    std::string name = base + extension;
+    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n) + extension;
+    return name;
+  }
+
+  // Shows a short notice in the title and says the same, in full, on standard error.
+  void notify(const std::string& notice, const std::string& message) {
+    notice_ = notice;
+    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), message.c_str());
     notice_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(Milliseconds(kNoticeMs));
     show_title();
+  }
+
+  // PrintScreen: the shown picture at its native size, as palette indices.
+  void save_picture() {
+    const std::string name = stamped_name(".png");
+    std::string error;
+    if (write_png(name, frame_, &error))
+      notify("saved " + name, "saved the screen as " + std::filesystem::absolute(name).string());
+    else
+      notify("could not save the screen", error);
+  }
+
+  // --- recording, in real time ---
+
+  double recording_time() const { return Milliseconds(Clock::now() - recording_start_).count(); }
+
+  bool start_recording(const std::string& path) {
+    auto recorder = std::make_unique<Recorder>(path);
+    if (!recorder->ok()) {
+      notify("could not record", recorder->error());
+      return false;
+    }
+    recorder_ = std::move(recorder);
+    recording_start_ = Clock::now();
+    recorder_->shown(frame_, 0, 0);
+    show_title();
+    return true;
+  }
+
+  void stop_recording() {
+    const std::string path = recorder_->path();
+    const bool saved = recorder_->finish(frame_, recording_time());
+    const std::string error = recorder_->error();
+    recorder_.reset();
+    if (saved) notify("recorded " + path, "recorded the screen as " + std::filesystem::absolute(path).string());
+    else notify("could not record", error);
+  }
+
+  // Shift+PrintScreen starts a recording, and again stops it.
+  void toggle_recording() {
+    if (recorder_) stop_recording();
+    else start_recording(stamped_name(".gif"));
   }
 
   const Options options_;
@@ -447,6 +501,8 @@ class WindowBackend final : public Backend {
   bool swallow_text_ = false;
   std::string notice_;
   std::optional<Clock::time_point> notice_until_;
+  std::unique_ptr<Recorder> recorder_;
+  Clock::time_point recording_start_;
 };
 
 }  // namespace
