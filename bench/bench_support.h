@@ -38,9 +38,12 @@ inline void report_ratio(benchmark::State& state, double ratio, double target) {
 // Timed runs against the time each should take, shown in the benchmark's
 // row: the counter rel_error is the mean relative error as a plain
 // fraction, for machine reading; the label gives the mean and the worst
-// error in per cent and whether the worst is within the target.
+// error in per cent and whether the worst is within the target (a
+// baseline, with a negative target, has none).
 class ErrorTally {
  public:
+  static constexpr double kBaseline = -1;  // a target_percent for runs measured only to compare with
+
   ErrorTally(double expected_seconds, double target_percent)
       : expected_seconds_(expected_seconds), target_percent_(target_percent) {}
 
@@ -58,9 +61,14 @@ class ErrorTally {
     const double mean_error = (total_seconds_ / runs_ - expected_seconds_) / expected_seconds_;
     state.counters["rel_error"] = mean_error;
     char label[112];
-    std::snprintf(label, sizeof label, "error %+.3f %% mean, %+.3f %% worst (target within %.1f %%: %s)",
-                  kPercent * mean_error, worst_percent_, target_percent_,
-                  std::abs(worst_percent_) <= target_percent_ ? "met" : "missed");
+    if (target_percent_ < 0) {
+      std::snprintf(label, sizeof label, "error %+.3f %% mean, %+.3f %% worst (the baseline)", kPercent * mean_error,
+                    worst_percent_);
+    } else {
+      std::snprintf(label, sizeof label, "error %+.3f %% mean, %+.3f %% worst (target within %.1f %%: %s)",
+                    kPercent * mean_error, worst_percent_, target_percent_,
+                    std::abs(worst_percent_) <= target_percent_ ? "met" : "missed");
+    }
     state.SetLabel(label);
   }
 

@@ -74,6 +74,22 @@ void BM_delay_1000x1ms(benchmark::State& state) {
   tally.report(state);
 }
 
+// The baseline the deadlines are there to beat: a thousand sleeps of 1 ms,
+// each counted from its own start, so every wake-up's lateness adds up.
+void BM_plain_sleep_1000x1ms(benchmark::State& state) {
+  const useconds_t kMicrosecondsPerMs = 1000;
+  rc::bench::ErrorTally tally(rc::bench::kExpectedSeconds, rc::bench::ErrorTally::kBaseline);
+  for (auto _ : state) {
+    const double seconds = rc::bench::seconds_of([&] {
+      for (int i = 0; i < kDelays; ++i) usleep(kDelayMs * kMicrosecondsPerMs);
+    });
+    state.SetIterationTime(seconds);
+    tally.add(seconds);
+  }
+  tally.report(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_plain_sleep_1000x1ms)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_delay_1000x1ms)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-// rasterfill's whole headless run against a plain program that draws the
-// same screen into a byte array: process against process, so start-up,
-// the options, the program's thread and the exit all count.
+// Whole headless runs as processes: rasterfill against a plain program that
+// draws the same screens into a byte array, so start-up, the options, the
+// program's thread and the exit all count; and every program's demo.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -68,6 +68,29 @@ void BM_rasterfill_process(benchmark::State& state) {
       [&] { note_failure(error, run_process(kRasterfillPlain)); });
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
+
+// Every program through its demo script, headless: the whole run's wall
+// time, start-up to exit, with the program's own delays passing at once.
+const char* const kDemoPrograms[] = {"rasterfill", "polyfill",  "polyfile",  "shapexform", "linexform", "pivotturn",
+                                     "stepturn",   "wirespin",  "solidspin", "clipstep",   "clipburst"};
+
+void BM_demo_run(benchmark::State& state, const std::string& program) {
+  std::vector<std::string> command = {RASTERCLASS_BIN_DIR "/" + program, "--headless", "--keys",
+                                      "@" RASTERCLASS_SOURCE_DIR "/" + program + "/demo.keys"};
+  if (program == "polyfile") command.push_back(RASTERCLASS_SOURCE_DIR "/polyfile/text.txt");
+  std::string error = run_process(command);
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  for (auto _ : state) note_failure(error, run_process(command));
+  if (!error.empty()) state.SkipWithError(error.c_str());
+}
+
+const bool kDemosRegistered = [] {
+  for (const char* program : kDemoPrograms)
+    benchmark::RegisterBenchmark((std::string("BM_demo_run/") + program).c_str(), BM_demo_run, std::string(program))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  return true;
+}();
 
 }  // namespace
 
