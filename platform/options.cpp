@@ -45,7 +45,7 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.fullscreen, "start the window in full screen (Alt+Enter toggles it)");
   app.add_option("--speed", options.speed, "run the program's clock X times as fast in the window (0.25: four times slower)")
-      ->check(CLI::Range(0.01, 100.0));
+      ->check(CLI::Range(kSlowestSpeed, kFastestSpeed));
 
   try {
     app.parse(argc, argv);
@@ -53,6 +53,15 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
     int code = app.exit(e);
     return code == 0 ? 0 : kExitUsage;
   }
+#if !RASTERCLASS_PICTURE_FILES
+  // PNG and GIF files need libraries that this build does not link
+  for (const char* option : {"--snapshot-dir", "--record"}) {
+    if (app.count(option)) {
+      std::fprintf(stderr, "%s: %s is not available in the browser build\n", options.program.c_str(), option);
+      return kExitUsage;
+    }
+  }
+#endif
   if (headless) {
     if (!options.backend.empty() && options.backend != "headless") {
       std::fprintf(stderr, "%s: --headless and --backend %s contradict each other\n", options.program.c_str(),

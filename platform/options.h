@@ -18,6 +18,9 @@ constexpr int kExitNoKeysLeft = 125;  // a program waited for a key that will ne
 
 constexpr long kDefaultHeadlessLimitMs = 60L * 60 * 1000;  // one hour of program time
 
+// How much slower and faster than real time the program's clock may run.
+constexpr double kSlowestSpeed = 0.01, kFastestSpeed = 100.0;
+
 struct Options {
   std::string program;        // the program's name, for messages
   std::string backend;        // empty: the first back-end that can start

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/stack.h>
+#endif
+
 #include "session.h"
 
 namespace rc {
@@ -11,18 +15,23 @@ namespace {
 constexpr size_t kProgramStackBytes = size_t{256} << 20;
 }
 
-void* ProgramThread::body(void* self) {
-  auto& thread = *static_cast<ProgramThread*>(self);
-  Session& session = *thread.session_;
-  session.stack_base = static_cast<char*>(__builtin_frame_address(0));
-  session.stack_size = kProgramStackBytes;
+int run_program_here(Session& session, ProgramEntry entry, char* stack_base, size_t stack_size) {
+  session.stack_base = stack_base;
+  session.stack_size = stack_size;
   int code = 0;
   try {
-    thread.entry_();
+    entry();
   } catch (const ProgramEnd& end) {
     code = end.code;
   }
   session.finish();
+  return code;
+}
+
+void* ProgramThread::body(void* self) {
+  auto& thread = *static_cast<ProgramThread*>(self);
+  const int code = run_program_here(*thread.session_, thread.entry_, static_cast<char*>(__builtin_frame_address(0)),
+                                    kProgramStackBytes);
   {
     std::lock_guard lock(thread.mutex_);
     thread.exit_code_ = code;
@@ -57,6 +66,10 @@ bool ProgramThread::join(int ms) {
 }
 
 int run_program_and_wait(Session& session, ProgramEntry entry) {
+#ifdef __EMSCRIPTEN__
+  const uintptr_t base = emscripten_stack_get_base();
+  return run_program_here(session, entry, reinterpret_cast<char*>(base), base - emscripten_stack_get_end());
+#else
   ProgramThread thread;
   if (!thread.start(session, entry)) {
     std::fprintf(stderr, "%s: cannot start the program's thread\n", session.options().program.c_str());
@@ -64,6 +77,7 @@ int run_program_and_wait(Session& session, ProgramEntry entry) {
   }
   thread.join();
   return thread.exit_code();
+#endif
 }
 
 }  // namespace rc

@@ -52,8 +52,15 @@ class ProgramThread {
   int exit_code_ = 0;
 };
 
+// Runs the program on the calling thread, whose stack begins at
+// `stack_base` and holds `stack_size` bytes, catching the end of the run,
+// and finishes the run. Gives the exit code.
+int run_program_here(Session& session, ProgramEntry entry, char* stack_base, size_t stack_size);
+
 // Runs the program on its thread and waits for it to end: what back-ends
-// without an event loop of their own do. Gives the exit code.
+// without an event loop of their own do. A build without threads (the
+// browser's) runs it on the calling thread, on the module's own stack.
+// Gives the exit code.
 int run_program_and_wait(Session& session, ProgramEntry entry);
 
 }  // namespace rc

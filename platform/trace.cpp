@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace rc {
 
@@ -21,7 +24,18 @@ TraceLine& TraceLine::arg(long value) {
 
 TraceLine& TraceLine::real(double value) {
   char digits[32];
+#ifdef __cpp_lib_to_chars
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+#else
+  // a library without to_chars for reals (the browser build's): the
+  // fewest significant digits that read back as the same value
+  int length = 0;
+  for (int precision = 1; precision <= std::numeric_limits<double>::max_digits10; ++precision) {
+    length = std::snprintf(digits, sizeof digits, "%.*g", precision, value);
+    if (std::strtod(digits, nullptr) == value) break;
+  }
+  char* end = digits + length;
+#endif
   line_ += first_result_ ? "" : " ";
   first_result_ = false;
   line_.append(digits, end);

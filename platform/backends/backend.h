@@ -56,7 +56,8 @@ std::vector<std::string_view> backend_names();
 // Makes the back-end of that name; null with a reason when it cannot start.
 std::unique_ptr<Backend> make_backend(std::string_view name, const Options& options, std::string* error);
 // The back-end of a run that names none: the window when a display can be
-// opened, else the terminal. Headless is never chosen on its own.
+// opened, else the terminal; in the browser build, the page. Headless is
+// never chosen on its own.
 std::unique_ptr<Backend> make_default_backend(Options& options);
 
 }  // namespace rc

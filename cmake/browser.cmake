@@ -1,0 +1,57 @@
+# The browser build, made with emscripten: every program is a module that
+# the page instantiates afresh for each run, in site/ beside the page's own
+# files (web/). Included by the top-level CMakeLists.txt.
+
+set(RASTERCLASS_SITE ${CMAKE_BINARY_DIR}/site)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${RASTERCLASS_SITE})
+
+# The end of a run is thrown from any depth of the program to its entry.
+add_compile_options(-fexceptions)
+
+# A sleep of Asyncify saves the program's whole call stack: 2,388 calls of
+# the 8-connected fill, which sleeps at every pixel, take under 256 KB.
+math(EXPR rasterclass_asyncify_bytes "16 * 1024 * 1024")
+add_link_options(
+  -fexceptions
+  # every wait of the program sleeps, handing the thread to the page
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=${rasterclass_asyncify_bytes}
+  # The recursive fills nest thousands of calls deep, but keep their
+  # variables on the engine's own stack: this stack, in the module's memory,
+  # holds only what has an address, and 5,041 calls of the 4-connected fill
+  # use under 64 KB of it (and the stack test's reserve of 256 KB).
+  -sTOTAL_STACK=8MB
+  -sINITIAL_MEMORY=64MB
+  -sALLOW_MEMORY_GROWTH=1
+  # the page makes an instance, writes polyfile's text.txt into its file
+  # system and starts main with the run's arguments
+  -sMODULARIZE=1
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall,cwrap,allocateUTF8
+)
+
+# Each program's module names its factory after the program, and the
+# program's messages name it as on the command line (not "this.program").
+function(rasterclass_browser_module name)
+  set(name_js ${CMAKE_BINARY_DIR}/modules/${name}.pre.js)
+  file(CONFIGURE OUTPUT ${name_js} CONTENT "Module['thisProgram'] = Module['thisProgram'] || '${name}';\n" @ONLY)
+  target_link_options(${name} PRIVATE -sEXPORT_NAME=create_${name} --pre-js ${name_js})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${name_js})
+endfunction()
+
+# The page's files go beside the modules as they are: the page itself and
+# the GIF encoder that npm installs for it.
+file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/*.html
+  ${CMAKE_SOURCE_DIR}/web/*.js
+  ${CMAKE_SOURCE_DIR}/web/*.mjs
+  ${CMAKE_SOURCE_DIR}/web/*.css
+  ${CMAKE_SOURCE_DIR}/web/node_modules/gifenc/dist/gifenc.esm.js)
+if(rasterclass_page_files)
+  add_custom_target(page ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RASTERCLASS_SITE}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rasterclass_page_files} ${RASTERCLASS_SITE}
+    COMMENT "Copying the page into site/")
+endif()

@@ -1,0 +1,247 @@
+// The browser page end to end: the real programs built for the web, run in
+// Debian's chromium, their canvas read at every key wait and compared with
+// the snapshots the native programs write headless for the same keys.
+//
+// Environment: CHROMIUM (the browser, else chromium on PATH), RASTERCLASS_SITE
+// (the built site, else build-web/site), RASTERCLASS_BIN (the native
+// programs, else build/bin).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import pngjs from "pngjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const site = process.env.RASTERCLASS_SITE ?? join(root, "build-web/site");
+const bin = process.env.RASTERCLASS_BIN ?? join(root, "build/bin");
+
+// The browser, from CHROMIUM or PATH; undefined when there is none.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH ?? "").split(":")) {
+    const candidate = join(folder, "chromium");
+    if (folder && existsSync(candidate)) return candidate;
+  }
+  return undefined;
+}
+const chromiumPath = findChromium();
+const skip = !chromiumPath ? "no chromium: set CHROMIUM or install Debian's chromium"
+  : !existsSync(join(site, "index.html")) ? `no site at ${site}: run ./lab web build`
+  : false;
+
+// Headless as root on a machine without a network: nothing that calls out.
+const kChromiumFlags = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+  "--disable-sync", "--no-first-run"];
+const kRunTimeoutMs = 120_000;
+const kPictureTimeoutMs = 30_000;  // the longest a test waits for the next picture
+// The programs' clock runs this many times as fast where they draw without
+// delays. rasterfill, which delays at every pixel, runs at its own pace: at
+// a high speed the page falls behind its clock, and a key of the script
+// would come before the picture it was meant for.
+const kFast = 10;
+
+// --- a static server for the site ---
+
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+  ".wasm": "application/wasm", ".png": "image/png", ".txt": "text/plain" };
+
+// Serves the site on a free port of the loopback; gives the server and its address.
+async function serveSite() {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    const file = join(site, path.endsWith("/") ? join(path, "index.html") : path);
+    if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { server, address: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// --- native snapshots ---
+
+// A picture as palette indices: each pixel's colour looked up in the palette, first match.
+function indicesOf(width, height, rgba, palette) {
+  const index = new Map(palette.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i]).reverse());
+  const indices = new Uint8Array(width * height);
+  for (let i = 0; i < indices.length; ++i) {
+    const colour = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
+    indices[i] = index.get(colour) ?? 255;
+  }
+  return indices;
+}
+
+// The snapshots the native program writes at its key waits for `keys`, as
+// {width, height, indices in base64}; a snapshot like the one before it is
+// left out, since the page shows it as one picture.
+function nativeSnapshots(program, keys, extraArgs = []) {
+  const folder = mkdtempSync(join(tmpdir(), `rc-${program}-`));
+  try {
+    execFileSync(join(bin, program), ["--headless", "--keys", keys, "--snapshot-dir", folder, ...extraArgs],
+      { stdio: "ignore" });
+    const pictures = [];
+    for (const name of readdirSync(folder).filter((n) => n.endsWith(".png")).sort()) {
+      const png = pngjs.PNG.sync.read(readFileSync(join(folder, name)));
+      const indices = Buffer.from(indicesOf(png.width, png.height, png.data, png.palette)).toString("base64");
+      const last = pictures.at(-1);
+      if (last && last.width === png.width && last.height === png.height && last.indices === indices) continue;
+      pictures.push({ name, width: png.width, height: png.height, indices });
+    }
+    return pictures;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// --- the page side ---
+
+// Runs in the page before its own script: follows the "rc-frame" events,
+// reads the canvas each time and checks it against the expected pictures
+// in order; a picture counts once the canvas showed exactly its indices.
+function watchFrames(expected) {
+  const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const pictures = expected.map((p) => ({ ...p, indices: decode(p.indices) }));
+  const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined };
+  window.rcWatch = watch;
+  window.addEventListener("rc-ended", (event) => { watch.exitCode = event.detail; });
+  window.addEventListener("rc-frame", (event) => {
+    ++watch.frames;
+    const want = pictures[watch.matched];
+    if (!want) return;
+    const canvas = document.getElementById("canvas");
+    if (canvas.width !== want.width || canvas.height !== want.height) return;
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const index = new Map();
+    for (let i = 15; i >= 0; --i) {
+      const [r, g, b] = event.detail.palette.subarray(3 * i, 3 * i + 3);
+      index.set((r << 16) | (g << 8) | b, i);
+    }
+    let differing = 0, first = -1, got = 0;
+    for (let i = 0; i < want.indices.length; ++i) {
+      const shown = index.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? 255;
+      if (shown !== want.indices[i]) {
+        if (first < 0) [first, got] = [i, shown];
+        ++differing;
+      }
+    }
+    if (differing === 0) {
+      ++watch.matched;
+      watch.nearest = null;
+    } else if (!watch.nearest || differing < watch.nearest.differing) {
+      const x = first % want.width, y = Math.floor(first / want.width);
+      watch.nearest = { differing, x, y, page: got, native: want.indices[first] };
+    }
+  });
+}
+
+// Opens the page at `query` with the frame watch on `expected`.
+async function openPage(query, expected) {
+  const page = await browser.newPage();
+  page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
+  await page.addInitScript(watchFrames, expected);
+  await page.goto(`${address}index.html?${new URLSearchParams(query)}`);
+  return page;
+}
+
+// Waits until the page showed `count` expected pictures, or the run ended,
+// or no picture came for long; fails naming the first picture not shown.
+async function waitForPictures(page, expected, count) {
+  await page.waitForFunction((n) => rcWatch.matched >= n || rcWatch.exitCode !== undefined, count,
+    { timeout: kPictureTimeoutMs }).catch(() => {});
+  const watch = await page.evaluate(() => rcWatch);
+  if (watch.matched >= count) return;
+  const missing = expected[watch.matched];
+  const near = watch.nearest;
+  assert.fail(`${missing.name} (${missing.width} x ${missing.height}) never shown in ${watch.frames} frames; ` +
+    (near ? `the nearest differed in ${near.differing} pixels, first at (${near.x}, ${near.y}): ` +
+      `page ${near.page}, native ${near.native}` : "no frame of its size came"));
+}
+
+let browser, server, address;
+
+before(async () => {
+  if (skip) return;
+  ({ server, address } = await serveSite());
+  browser = await chromium.launch({ executablePath: chromiumPath, args: kChromiumFlags });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Key scripts given in the address, and what the native program shows for them.
+const kScripted = [
+  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: 1 },
+  { program: "shapexform", keys: "{wait 2000}x".repeat(12), speed: kFast },
+  // the polygon from the page's text box, which holds the one polyfile ships with
+  { program: "polyfile", keys: "{wait 3000}x", speed: kFast, args: [join(root, "polyfile/text.txt")] },
+];
+
+for (const { program, keys, speed, args } of kScripted) {
+  test(`${program} shows the native pictures at every key wait of its script`, { skip, timeout: kRunTimeoutMs },
+    async () => {
+      const expected = nativeSnapshots(program, keys, args);
+      const page = await openPage({ program, keys, speed }, expected);
+      for (let count = 1; count <= expected.length; ++count) await waitForPictures(page, expected, count);
+      await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kRunTimeoutMs });
+      assert.equal(await page.evaluate(() => rcWatch.exitCode), 0);
+      await page.close();
+    });
+}
+
+test("keys typed into the canvas answer pivotturn's dialogue", { skip, timeout: kRunTimeoutMs }, async () => {
+  // what is typed at each of the program's waits, as the keyboard types it
+  const answers = [["200 280", "Enter"], ["90", "Enter"], ["", "x"], ["", "x"], ["n", "Enter"]];
+  const script = answers.map(([text, key]) => text + (key === "Enter" ? "{Enter}" : key)).join("");
+  const expected = nativeSnapshots("pivotturn", script);
+  assert.equal(expected.length, answers.length + 1, "a native picture at every wait and one at the end");
+
+  const page = await openPage({ program: "pivotturn", speed: kFast }, expected);
+  for (const [i, [text, key]] of answers.entries()) {
+    await waitForPictures(page, expected, i + 1);
+    await page.keyboard.type(text);
+    await page.keyboard.press(key);
+  }
+  await waitForPictures(page, expected, expected.length);
+  await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kRunTimeoutMs });
+  assert.equal(await page.evaluate(() => rcWatch.exitCode), 0);
+  assert.equal(await page.textContent("#status-text"), "The program ended.");
+
+  await page.evaluate(() => { rcWatch.frames = 0; });
+  await page.click("#run-again");
+  await page.waitForFunction(() => rcWatch.frames > 0 && document.querySelector("#run-again").hidden);
+  assert.match(await page.textContent("#status-text"), /pivotturn is running/);
+  await page.close();
+});
+
+test("the canvas keeps the keys it takes from the browser", { skip, timeout: kRunTimeoutMs }, async () => {
+  // clipburst takes no key for minutes, so the keys only queue up
+  const page = await openPage({ program: "clipburst" }, []);
+  await page.setViewportSize({ width: 800, height: 300 });  // so that the page can scroll
+  await page.waitForFunction(() => rcWatch.frames > 0);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight), "can scroll");
+  await page.evaluate(() => {
+    window.stillHere = true;  // gone if a key reloaded the page
+    window.seen = [];
+    window.addEventListener("keydown", (event) => seen.push([event.key, event.defaultPrevented]));
+  });
+  const kept = ["ArrowDown", "PageDown", "End", "Space", "Tab", "Backspace", "F5", "F1", "Escape", "a", "Shift+A"];
+  const left = ["Control+a", "Alt+d"];  // the browser's own shortcuts stay the browser's
+  for (const key of [...kept, ...left]) await page.keyboard.press(key);
+
+  const seen = await page.evaluate(() => seen.filter(([key]) => !["Shift", "Control", "Alt"].includes(key)));
+  assert.deepEqual(seen.map(([, prevented]) => prevented), [...kept.map(() => true), ...left.map(() => false)]);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas");
+  assert.equal(await page.evaluate(() => window.stillHere), true, "not reloaded");
+  await page.close();
+});

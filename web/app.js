@@ -1,0 +1,474 @@
+// The page of rasterclass: runs one program at a time as a WebAssembly
+// module, shows its screen on the canvas, hands it the keys typed there and
+// gives the window's teaching controls as buttons.
+//
+// Every picture the program shows is also announced as an "rc-frame" event
+// on window (detail: the picture), and the end of a run as "rc-ended"
+// (detail: the exit code), so a page that embeds this one, or a test, can
+// follow a run without reaching into it.
+
+const kPaletteSize = 16;
+const kScreenWidth = 640, kScreenHeight = 480;  // every mode is shown in this 4:3 box
+const kMinFrameMs = 40;                         // a GIF frame stays at least this long
+const kLongestGifDelayMs = 655350;              // a GIF frame's delay is 16 bits of hundredths
+const kMsPerGifUnit = 10;
+
+// What an exit code means, as the programs' options document them; the
+// program's own message, if any, stands under it.
+function meaningOf(exitCode) {
+  const kRuntimeErrors = [2, 5, 106, 202];
+  if (exitCode === 0) return "The program ended.";
+  if (exitCode === 1) return "Graphics could not start (exit code 1).";
+  if (kRuntimeErrors.includes(exitCode)) return `The program stopped with a runtime error (exit code ${exitCode}).`;
+  if (exitCode === 64) return "The key script could not be read; the program did not start (exit code 64).";
+  return `The program ended with exit code ${exitCode}.`;
+}
+
+const $ = (id) => document.getElementById(id);
+const canvas = $("canvas");
+const context = canvas.getContext("2d");
+
+// --- the programs' modules ---
+
+const factories = new Map();
+
+// The module factory of `program`, from its script beside this page; the
+// script is loaded once and each run makes a fresh instance from it.
+function loadFactory(program) {
+  if (!factories.has(program)) {
+    const loading = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = `${program}.js`;
+      script.onload = () => {
+        const factory = window[`create_${program}`];
+        if (typeof factory === "function") resolve(factory);
+        else reject(new Error(`${program}.js does not define create_${program}`));
+      };
+      script.onerror = () => reject(new Error(`${program}.js could not be loaded`));
+      document.head.append(script);
+    });
+    // a failed load is tried again on the next start
+    loading.catch(() => factories.delete(program));
+    factories.set(program, loading);
+  }
+  return factories.get(program);
+}
+
+// One run of one program: its module instance and what the page hears from it.
+class Run {
+  constructor(program, { keys, speed, polygon }, listener) {
+    this.program = program;
+    this.keys = keys;
+    this.speed = speed;
+    this.polygon = polygon;
+    this.listener = listener;  // onFrame(picture), onPrint(text), onError(text), onEnded(code)
+    this.live = true;          // false once the run ended or was replaced
+    this.instance = null;
+  }
+
+  // Makes the instance and starts the program's main.
+  async start() {
+    const factory = await loadFactory(this.program);
+    const module = {
+      noInitialRun: true,
+      print: (text) => this.live && this.listener.onPrint(text),
+      printErr: (text) => this.live && this.listener.onError(text),
+      onAbort: (what) => this.end(null, `The program stopped: ${what}`),
+      rcFrame: (width, height, indicesPtr, palettePtr) => {
+        if (!this.live) return;
+        const heap = module.HEAPU8;  // read afresh: the memory may have grown
+        this.listener.onFrame({
+          width,
+          height,
+          indices: heap.slice(indicesPtr, indicesPtr + width * height),
+          palette: heap.slice(palettePtr, palettePtr + 3 * kPaletteSize),
+        });
+      },
+      rcEnded: (exitCode) => this.end(exitCode),
+    };
+    this.instance = await factory(module);
+    if (!this.live) return;  // replaced while it loaded
+    if (this.program === "polyfile") this.instance.FS.writeFile("text.txt", this.polygon);
+    const args = ["--speed", String(this.speed)];
+    if (this.keys) args.push("--keys", this.keys);
+    try {
+      this.instance.callMain(args);
+    } catch (error) {
+      this.end(null, `The program stopped: ${error}`);
+    }
+  }
+
+  // The run is over: said once, with the exit code or the reason it stopped.
+  end(exitCode, reason) {
+    if (!this.live) return;
+    this.live = false;
+    this.listener.onEnded(exitCode, reason);
+  }
+
+  // Ends a run that another replaces, so that its instance stops and can go.
+  retire() {
+    this.call("rc_close");
+    this.live = false;
+  }
+
+  // Calls one of the module's exported functions; nothing once the run is
+  // over. They are called directly: ccall, while the program sleeps, would
+  // answer only once the program has ended.
+  call(name, ...args) {
+    if (!this.live || !this.instance) return undefined;
+    return this.instance[`_${name}`](...args);
+  }
+
+  type(script) {
+    if (!this.live || !this.instance) return;
+    const text = this.instance.allocateUTF8(script);
+    this.call("rc_type", text);
+    this.instance._free(text);
+  }
+
+  pause(on) { this.call("rc_pause", on ? 1 : 0); }
+  step() { this.call("rc_step"); }
+  setSpeed(speed) { this.call("rc_set_speed", speed); }
+  paused() { return Boolean(this.call("rc_paused")); }
+}
+
+// --- the screen ---
+
+let shown = null;  // the picture on the canvas
+
+// Draws a picture at its own size; CSS stretches it to 4:3.
+function show(picture) {
+  if (canvas.width !== picture.width || canvas.height !== picture.height) {
+    canvas.width = picture.width;
+    canvas.height = picture.height;
+  }
+  const colours = new Uint32Array(kPaletteSize);
+  const rgba = new Uint8Array(colours.buffer);
+  for (let i = 0; i < kPaletteSize; ++i) rgba.set([...picture.palette.subarray(3 * i, 3 * i + 3), 255], 4 * i);
+  const image = context.createImageData(picture.width, picture.height);
+  const pixels = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < picture.indices.length; ++i) pixels[i] = colours[picture.indices[i]];
+  context.putImageData(image, 0, 0);
+  shown = picture;
+}
+
+// Sizes the canvas on the page: the 4:3 box at the largest whole number of
+// device pixels per screen pixel that fits the width and, with the page
+// above it and the controls under it, the window's height; one, or scaled
+// down to the width where that is narrower, when none fits.
+function fitScreen() {
+  const ratio = window.devicePixelRatio || 1;
+  const height = window.innerHeight - $("screen").offsetTop - $("controls").offsetHeight;
+  const across = ($("screen").clientWidth / kScreenWidth) * ratio;
+  const whole = Math.floor(Math.min(across, (height / kScreenHeight) * ratio));
+  const factor = whole >= 1 ? whole : Math.min(across, 1);
+  canvas.style.width = `${(kScreenWidth * factor) / ratio}px`;
+  canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
+}
+
+// --- recording ---
+
+// An animated GIF of the pictures shown while it records, in real time: a
+// frame at most every 40 ms, each lasting as long as it stayed on the
+// screen. Frames are encoded as they come, so memory stays small.
+class GifRecording {
+  constructor(encoderModule, now) {
+    this.encoder = encoderModule.GIFEncoder();
+    this.started = now;
+    this.shownPicture = null;
+    this.shownSince = now;
+    this.changed = false;
+    this.pending = null;  // the last frame taken, written once its delay is known
+    this.pendingSince = 0;
+    this.extent = { width: 0, height: 0 };  // the largest picture so far
+    this.timer = 0;
+  }
+
+  // `picture` is on the screen from `now` on.
+  show(picture, now) {
+    this.shownPicture = picture;
+    this.shownSince = now;
+    this.changed = true;
+    this.consider(now);
+  }
+
+  // A new picture becomes a frame once the last frame has had its time; if
+  // it is still there then, it is taken then.
+  consider(now) {
+    clearTimeout(this.timer);
+    if (!this.changed) return;
+    const due = this.pending ? this.pendingSince + kMinFrameMs : 0;
+    if (now >= due) this.take(Math.max(this.shownSince, due));
+    else this.timer = setTimeout(() => this.consider(performance.now()), due - now);
+  }
+
+  take(at) {
+    if (this.pending) this.write(this.pending, this.pendingSince, at);
+    this.pending = this.shownPicture;
+    this.pendingSince = at;
+    this.changed = false;
+  }
+
+  // Writes a frame shown from `from` to `until`; a picture smaller than an
+  // earlier one is padded with colour 0, so nothing of the larger one stays.
+  write(picture, from, until) {
+    this.extent.width = Math.max(this.extent.width, picture.width);
+    this.extent.height = Math.max(this.extent.height, picture.height);
+    const { width, height } = this.extent;
+    let indices = picture.indices;
+    if (width !== picture.width || height !== picture.height) {
+      indices = new Uint8Array(width * height);
+      for (let y = 0; y < picture.height; ++y)
+        indices.set(picture.indices.subarray(y * picture.width, (y + 1) * picture.width), y * width);
+    }
+    const palette = [];
+    for (let i = 0; i < kPaletteSize; ++i) palette.push([...picture.palette.subarray(3 * i, 3 * i + 3)]);
+    // whole hundredths since the start, so the delays add up to the whole recording
+    const units = (ms) => Math.round((ms - this.started) / kMsPerGifUnit);
+    let delay = (units(until) - units(from)) * kMsPerGifUnit;
+    do {
+      this.encoder.writeFrame(indices, width, height, { palette, delay: Math.min(delay, kLongestGifDelayMs) });
+      delay -= kLongestGifDelayMs;
+    } while (delay > 0);
+  }
+
+  // Ends the recording at `now`; gives the file's bytes, null when no picture came.
+  finish(now) {
+    clearTimeout(this.timer);
+    if (this.changed) this.take(now);
+    if (!this.pending) return null;
+    this.write(this.pending, this.pendingSince, now);
+    this.encoder.finish();
+    const bytes = this.encoder.bytes();
+    // the logical screen is the largest picture, not only the first
+    const kScreenSizeOffset = 6;
+    new DataView(bytes.buffer, bytes.byteOffset).setUint16(kScreenSizeOffset, this.extent.width, true);
+    new DataView(bytes.buffer, bytes.byteOffset).setUint16(kScreenSizeOffset + 2, this.extent.height, true);
+    return bytes;
+  }
+}
+
+let recording = null;
+
+async function toggleRecording() {
+  const button = $("record-gif");
+  if (recording) {
+    const bytes = recording.finish(performance.now());
+    recording = null;
+    button.textContent = "Record GIF";
+    if (bytes) download(new Blob([bytes], { type: "image/gif" }), "gif");
+    return;
+  }
+  // the encoder is loaded on first use, so the page works without it
+  const encoderModule = await import("./gifenc.esm.js");
+  recording = new GifRecording(encoderModule, performance.now());
+  if (shown) recording.show(shown, performance.now());
+  button.textContent = "Stop GIF";
+}
+
+// Offers a file named after the program and the time, as the window names its files.
+function download(blob, extension) {
+  const stamp = new Date().toISOString().replace(/[:.]/g, "-");
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = `${run ? run.program : "rasterclass"}-${stamp}.${extension}`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href));
+}
+
+// --- keys ---
+
+// Key names of the key-script grammar, by the browser's key names.
+const kNamedKeys = new Map([
+  ["Enter", "{Enter}"], ["Escape", "{Esc}"], ["Backspace", "{Backspace}"], ["Tab", "{Tab}"],
+  ["ArrowUp", "{Up}"], ["ArrowDown", "{Down}"], ["ArrowLeft", "{Left}"], ["ArrowRight", "{Right}"],
+  ["Home", "{Home}"], ["End", "{End}"], ["PageUp", "{PgUp}"], ["PageDown", "{PgDn}"],
+  ["Insert", "{Ins}"], ["Delete", "{Del}"],
+  ...Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, `{F${i + 1}}`]),
+]);
+
+// The key script that types the key of a keydown, or null for a key the
+// program does not get (modifiers alone, shortcuts with Ctrl, Alt or Meta).
+function scriptOf(event) {
+  const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+  if ((event.ctrlKey || event.altKey || event.metaKey) && !altGraph) return null;
+  if (kNamedKeys.has(event.key)) return kNamedKeys.get(event.key);
+  if ([...event.key].length !== 1) return null;
+  return event.key === "{" ? "{{" : event.key;
+}
+
+// Keys typed into the canvas: the teaching keys first, as in the window
+// (Pause holds and lets go; while held, Right steps and any other key goes
+// on), the rest to the program. Every key handled here is kept from the
+// browser, so arrows do not scroll and function keys do nothing else.
+function onKeyDown(event) {
+  if (event.isComposing || !run) return;
+  if (event.key === "Pause") {
+    event.preventDefault();
+    setPaused(!run.paused());
+    return;
+  }
+  const script = scriptOf(event);
+  if (script === null) return;
+  event.preventDefault();
+  if (run.paused()) {
+    if (event.key === "ArrowRight") run.step();
+    else setPaused(false);
+    return;
+  }
+  run.type(script);
+}
+
+// --- the page ---
+
+let run = null;
+
+function setPaused(on) {
+  if (!run) return;
+  run.pause(on);
+  showControls();
+}
+
+// The buttons as the run's state allows.
+function showControls() {
+  const live = Boolean(run && run.live);
+  const paused = live && run.paused();
+  $("pause").disabled = !live;
+  $("pause").textContent = paused ? "Resume" : "Pause";
+  $("pause").setAttribute("aria-pressed", String(paused));
+  $("step").disabled = !paused;
+  $("restart").disabled = !run;
+  $("save-png").disabled = !shown;
+  $("record-gif").disabled = !shown && !recording;
+}
+
+function setStatus(text, errors) {
+  $("status-text").textContent = text;
+  $("errors").textContent = errors;
+  $("errors").hidden = !errors;
+}
+
+// The speed the slider stands for: a power of two, kept to two digits.
+function sliderSpeed() {
+  return Number((2 ** Number($("speed").value)).toPrecision(2));
+}
+
+function setSlider(speed) {
+  const slider = $("speed");
+  slider.value = String(Math.min(Math.max(Math.log2(speed), Number(slider.min)), Number(slider.max)));
+  $("speed-value").textContent = `${sliderSpeed()}×`;
+}
+
+// The address that starts this run again: program, speed and key script.
+function linkTo(program, keys, speed) {
+  const query = new URLSearchParams({ program });
+  if (keys) query.set("keys", keys);
+  if (speed !== 1) query.set("speed", String(speed));
+  return `${location.pathname}?${query}`;
+}
+
+// Starts `program` afresh, replacing any run; the key script and the speed
+// are those the page shows.
+function start(program) {
+  if (run) run.retire();
+  const keys = $("keys").value;
+  const speed = sliderSpeed();
+  document.querySelectorAll("#programs li").forEach((item) => {
+    item.classList.toggle("current", item.dataset.program === program);
+  });
+  $("polygon-box").hidden = program !== "polyfile";
+  $("run-again").hidden = true;
+  $("console").textContent = "";
+  $("console-box").hidden = true;
+  setStatus(`${program} is starting…`, "");
+  history.replaceState(null, "", linkTo(program, keys, speed));
+  $("link").href = location.href;
+  $("link").textContent = location.href;
+  $("link-box").hidden = false;
+
+  let errors = "";
+  let seen = false;  // whether a picture came yet
+  const current = new Run(program, { keys, speed, polygon: $("polygon").value }, {
+    onFrame(picture) {
+      show(picture);
+      if (recording) recording.show(picture, performance.now());
+      if (!seen) {
+        seen = true;
+        setStatus(`${program} is running. Click the picture and type: the keys go to the program.`, errors);
+      }
+      showControls();  // a step may have ended in the hold again
+      window.dispatchEvent(new CustomEvent("rc-frame", { detail: picture }));
+    },
+    // the console is drawn on the screen; this is what else the program prints
+    onPrint(text) {
+      $("console").textContent += `${text}\n`;
+      $("console-box").hidden = false;
+    },
+    onError(text) {
+      errors += `${text}\n`;
+      $("errors").textContent = errors;
+      $("errors").hidden = false;
+    },
+    onEnded(exitCode, reason) {
+      const meaning = reason ?? meaningOf(exitCode);
+      setStatus(meaning, errors);
+      $("run-again").hidden = false;
+      showControls();
+      window.dispatchEvent(new CustomEvent("rc-ended", { detail: exitCode }));
+    },
+  });
+  run = current;
+  showControls();
+  canvas.focus({ preventScroll: true });
+  current.start().catch((error) => current.end(null, `${program} could not start: ${error.message}`));
+}
+
+function wire() {
+  document.querySelectorAll("#programs li").forEach((item) => {
+    item.querySelector("button").addEventListener("click", () => {
+      $("keys").value = "";  // a script belongs to the program it was written for
+      start(item.dataset.program);
+    });
+  });
+  // after a button the keys go to the program again
+  $("pause").addEventListener("click", () => {
+    setPaused(!run.paused());
+    canvas.focus({ preventScroll: true });
+  });
+  $("step").addEventListener("click", () => {
+    run.step();
+    canvas.focus({ preventScroll: true });
+  });
+  $("speed").addEventListener("input", () => {
+    $("speed-value").textContent = `${sliderSpeed()}×`;
+    if (run) run.setSpeed(sliderSpeed());
+  });
+  const again = () => run && start(run.program);
+  $("restart").addEventListener("click", again);
+  $("run-again").addEventListener("click", again);
+  $("save-png").addEventListener("click", () => canvas.toBlob((blob) => download(blob, "png"), "image/png"));
+  $("record-gif").addEventListener("click", () => {
+    toggleRecording().catch((error) => setStatus(`Recording failed: ${error.message}`, ""));
+  });
+  canvas.addEventListener("keydown", onKeyDown);
+  window.addEventListener("resize", fitScreen);
+  fitScreen();
+}
+
+// index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once.
+function startFromAddress() {
+  const query = new URLSearchParams(location.search);
+  const speed = Number(query.get("speed"));
+  setSlider(speed > 0 ? speed : 1);
+  const program = query.get("program");
+  if (!program) return;
+  if (!document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`)) {
+    setStatus(`There is no program called ${program}.`, "");
+    return;
+  }
+  $("keys").value = query.get("keys") ?? "";
+  start(program);
+}
+
+wire();
+startFromAddress();
