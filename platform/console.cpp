@@ -32,10 +32,17 @@ void trace_text(Session& s, const char* name, std::string_view text) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A token longer than this is cut short in the message, so that a line of
+// a thousand digits still gives a message that fits on the screen.
+constexpr size_t kShownTokenLength = 40;
+
 // Says what was typed and what was expected instead, in words a student
 // takes in at once; two numbers joined by a comma get a hint of their own.
 [[noreturn]] void bad_number(const std::string& token, const std::string& expected) {
-  std::string explanation = "\"" + rc::cp866_to_utf8(token) + "\" is not " + expected;
+  std::string explanation = "\"" + rc::cp866_to_utf8(token.substr(0, kShownTokenLength));
+  if (token.size() > kShownTokenLength) explanation += "...\" (" + std::to_string(token.size()) + " characters)";
+  else explanation += "\"";
+  explanation += " is not " + expected;
   if (token.find(',') != std::string::npos) explanation += "; put blanks between numbers";
   runerror(kInvalidNumber, explanation);
 }
@@ -75,7 +82,11 @@ double parse_real(const std::string& token) {
     if (digits(pos) == 0) fail();
   }
   if (pos != token.size()) fail();
-  return std::strtod(token.c_str(), nullptr);
+  const double value = std::strtod(token.c_str(), nullptr);
+  // beyond the largest real the conversion gives infinity, which turns every
+  // sum it enters into nonsense; a number too small to hold reads as 0
+  if (std::isinf(value)) bad_number(token, "a number from -1.7e308 to 1.7e308");
+  return value;
 }
 
 // The next token of the typed input: blanks, tabs and line ends before it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <utility>
 
 #include "cp866.h"
@@ -121,7 +122,9 @@ std::vector<ScriptKey> parse_key_script(std::string_view text, const std::string
         throw KeyScriptError("key script " + place() + ": '{' without a closing '}' (write {{ for a brace)");
       std::string_view name = text.substr(pos + 1, close - pos - 1);
       if (auto key = named_key(name)) press(*key);
-      else if (auto ms = wait_time(name)) pending_wait += *ms;
+      // waits in a row add up to at most the longest wait, never round to a short one
+      else if (auto ms = wait_time(name))
+        pending_wait += std::min(*ms, std::numeric_limits<unsigned>::max() - pending_wait);
       else throw KeyScriptError("key script " + place() + ": unknown key name {" + std::string(name) + "}");
       column += static_cast<int>(close + 1 - pos);
       pos = close + 1;

@@ -90,6 +90,13 @@ const uint8_t* cell_glyph(uint8_t code, int cell_height) {
   return cell_height == kShortCell ? kFont8x14[code] : kFont8x16[code];
 }
 
+// A message of the platform's own on standard error, after what the
+// program has written so far.
+void warn(const Options& options, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", options.program.c_str(), message.c_str());
+}
+
 }  // namespace
 
 Session::Session(Options options, std::unique_ptr<Backend> backend)
@@ -112,12 +119,21 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
   if (!options_.snapshot_dir.empty()) {
     std::error_code code;
     std::filesystem::create_directories(options_.snapshot_dir, code);
-    if (code) throw std::runtime_error("cannot make the snapshot folder " + options_.snapshot_dir + ": " + code.message());
+    if (code) {
+      // the snapshots only watch the run: it goes on without them, and the
+      // snapshots that then fail too are not reported again
+      warn(options_, "cannot make the snapshot folder " + options_.snapshot_dir + ": " + code.message());
+      snapshot_failed_ = true;
+    }
   }
   // a window records what it shows itself, in real time
   if (!options_.record_path.empty() && !backend_->records_itself()) {
     recorder_ = std::make_unique<Recorder>(options_.record_path);
-    if (!recorder_->ok()) throw std::runtime_error(recorder_->error());
+    if (!recorder_->ok()) {
+      // like the snapshots, the run goes on without it
+      warn(options_, recorder_->error());
+      recorder_.reset();
+    }
   }
   stdout_is_terminal_ = isatty(STDOUT_FILENO);
 }
@@ -339,7 +355,7 @@ void Session::snapshot() {
   if (!write_png((std::filesystem::path(options_.snapshot_dir) / name).string(), shown_picture(), &error) &&
       !snapshot_failed_) {
     // say it once; the run itself goes on
-    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), error.c_str());
+    warn(options_, error);
     snapshot_failed_ = true;
   }
 }
@@ -387,15 +403,13 @@ bool Session::latest_frame(uint64_t& version, IndexedImage& frame) {
 // --- ending ---
 
 void Session::end_run(int code, const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), message.c_str());
+  warn(options_, message);
   throw ProgramEnd{code};
 }
 
 void Session::finish() {
   snapshot();
-  if (recorder_ && !recorder_->finish(shown_picture(), now()))
-    std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), recorder_->error().c_str());
+  if (recorder_ && !recorder_->finish(shown_picture(), now())) warn(options_, recorder_->error());
   std::fflush(stdout);
   trace.close();
 }

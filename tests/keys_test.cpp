@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"{enter}{f2}", {typed(kKeyEnter), extended(60)}},
         // a wait belongs to the next key, and waits in a row add up
         ScriptCase{"a{wait 250}b{wait 100}{wait 50}c", {typed('a'), typed('b', 250), typed('c', 150)}},
+        // ... to at most the longest wait, instead of wrapping round to a short one
+        ScriptCase{"{wait 4294967295}{wait 2}x", {typed('x', 4294967295u)}},
         // line ends only lay the script out
         ScriptCase{"a\nb\r\nc\n", {typed('a'), typed('b'), typed('c')}}));
 

@@ -51,7 +51,10 @@ TEST(Record, HeadlessRunGivesTheSnapshotsInProgramTime) {
   long total = 0;
   for (size_t i = 0; i < gif.frames.size(); ++i) {
     total += gif.frames[i].delay;
-    if (i + 1 < gif.frames.size()) EXPECT_GE(gif.frames[i].delay, 4) << "frame " << i << " is shorter than 40 ms";
+    const bool last = i + 1 == gif.frames.size();
+    if (!last) {
+      EXPECT_GE(gif.frames[i].delay, 4) << "frame " << i << " is shorter than 40 ms";
+    }
   }
   EXPECT_EQ(total, std::lround(last_call_ms(folder + "/trace.txt") / 10.0));
 }
@@ -75,11 +78,13 @@ TEST(Record, LongRunRecordsInBoundedMemory) {
   EXPECT_GE(gif.frames.size(), 101u);
 }
 
-TEST(Record, UnwritableFileStopsTheRunBeforeItStarts) {
+// The recording only watches the run: one that cannot be made is said
+// once, and the run goes on to its own end.
+TEST(Record, UnwritableFileIsReportedOnceAndTheRunGoesOn) {
   const ProgramResult result =
       run_program("rasterfill", {"--headless", "--keys", "xxx", "--record", "/nonexistent/folder/run.gif"});
-  EXPECT_EQ(result.exit_code, 64);
-  EXPECT_THAT(result.err, ::testing::HasSubstr("cannot record to /nonexistent/folder/run.gif"));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "rasterfill: cannot record to /nonexistent/folder/run.gif: No such file or directory\n");
 }
 
 }  // namespace

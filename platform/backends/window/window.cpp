@@ -161,7 +161,8 @@ class WindowBackend final : public Backend {
     session_ = &session;
     session.show_frames([this] { push_event(frame_event_); });
     present_latest();
-    if (!options_.record_path.empty() && !start_recording(options_.record_path)) return kExitUsage;
+    // a file that cannot be made is reported, and the run goes on unrecorded
+    if (!options_.record_path.empty()) start_recording(options_.record_path);
     show_title();
     {
       // the program's clock starts with the program, not with the window

@@ -1,0 +1,156 @@
+// The window's faults: closed while the program waits for a key, for a
+// line or inside a delay, or while it is busy in a fill that never waits;
+// and a key script with a name it does not know. Each run ends at once,
+// with the code that the README gives.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "options.h"
+#include "program.h"
+#include "support/programs.h"
+#include "support/xdisplay.h"
+
+namespace rc::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr Milliseconds kTimeout{5000};  // for a window to appear, a trace line to come, a run to end
+
+// Waits until the file holds `text`, or the time is up.
+bool wait_for_text(const std::string& path, const std::string& text) {
+  const auto end = Clock::now() + kTimeout;
+  while (Clock::now() < end) {
+    std::ifstream in(path);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+class WindowFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.available()) GTEST_SKIP() << "no virtual display: " << display_.reason();
+    folder_ = fresh_folder("window-fault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+
+  // The program in a window, its snapshots in the test's folder.
+  RunningProgram start(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.end(), {"--backend", "window", "--scale", "1", "--snapshot-dir", snapshots()});
+    return RunningProgram(program, args, display_.name());
+  }
+  // Where the run's snapshots and its trace go.
+  std::string snapshots() const { return folder_ + "/snapshots"; }
+  std::string trace() const { return folder_ + "/trace.txt"; }
+
+  VirtualDisplay display_;
+  std::string folder_;
+};
+
+// A wait of the program's, and how to bring the program to it.
+struct WaitCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  std::vector<std::string> keys;  // typed once the window is there
+  const char* waiting;            // in the trace once the program waits
+};
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+const WaitCase kWaits[] = {
+    // the prompt comes just before the key wait, after the triangle's
+    // delays, which a faster clock hurries
+    {"AKey", "rasterfill", {"--speed", "100"}, {}, "writetext"},
+    {"ALine", "polyfill", {}, {}, "writeline"},
+    // Enter starts the turning, a frame a second
+    {"ADelay", "wirespin", {}, {"Return"}, "delay 1000"},
+};
+
+class ClosedWhileWaitingFor : public WindowFault, public ::testing::WithParamInterface<WaitCase> {};
+
+// The trace is written out as each wait begins, so the close comes while
+// the program waits.
+TEST_P(ClosedWhileWaitingFor, EndsTheRunThroughTheWait) {
+  const WaitCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"--trace", trace()});
+  RunningProgram program = start(c.program, args);
+  const auto window = find_window(display_, c.program, kTimeout);
+  ASSERT_TRUE(window) << "no window; " << program.err();
+  if (!c.keys.empty()) press_keys(display_, *window, c.keys);
+  ASSERT_TRUE(wait_for_text(trace(), c.waiting)) << program.err();
+  close_window(display_, *window);
+  EXPECT_EQ(program.wait(kTimeout), kExitInterrupted) << program.err();
+  // the wait itself ended the run, within the grace: the snapshot at the
+  // wait's start and the one at the run's end were both written
+  EXPECT_TRUE(std::filesystem::exists(snapshots() + "/002.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, ClosedWhileWaitingFor, ::testing::ValuesIn(kWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// rasterfill's third screen fills by spans with no wait at all. Its trace
+// goes to a pipe that the test stops reading once the figure is drawn, so
+// the fill is held in its middle however fast the machine, and only the
+// close's grace can end it.
+TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
+  const std::string pipe = folder_ + "/trace.fifo";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  // two keys pass the first two screens, their delays a hundred times as fast
+  RunningProgram program = start("rasterfill", {"--speed", "100", "--keys", "xx", "--trace", pipe});
+  const auto window = find_window(display_, "rasterfill", kTimeout);
+  ASSERT_TRUE(window) << "no window; " << program.err();
+
+  // the figure's last arc is drawn just before the fill
+  const std::string kLastArc = "ellipse 330 190 180 0 200 180";
+  std::string traced;
+  const auto end = Clock::now() + kTimeout;
+  while (traced.find(kLastArc) == std::string::npos && Clock::now() < end) {
+    pollfd ready{reader, POLLIN, 0};
+    const int kPollMs = 20;
+    if (poll(&ready, 1, kPollMs) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(reader, buffer, sizeof buffer);
+    if (n > 0) traced.append(buffer, n);
+  }
+  ASSERT_NE(traced.find(kLastArc), std::string::npos) << program.err();
+
+  close_window(display_, *window);
+  EXPECT_EQ(program.wait(kTimeout), kExitInterrupted) << program.err();
+  // cut off in the fill: the screen's key wait, and its snapshot, never came
+  EXPECT_TRUE(std::filesystem::exists(snapshots() + "/002.png"));
+  EXPECT_FALSE(std::filesystem::exists(snapshots() + "/003.png"));
+  close(reader);
+}
+
+// The script is read before the window opens, so none ever does.
+TEST_F(WindowFault, UnknownKeyNameStopsTheRunBeforeAWindowOpens) {
+  RunningProgram program = start("rasterfill", {"--keys", "x{Foo}"});
+  EXPECT_EQ(program.wait(kTimeout), kExitUsage);
+  EXPECT_THAT(program.err(), ::testing::HasSubstr("unknown key name {Foo}"));
+  EXPECT_FALSE(find_window(display_, "rasterfill", 500ms));
+}
+
+}  // namespace
+}  // namespace rc::test
