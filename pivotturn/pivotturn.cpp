@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "console.h"
+#include "graphinit.h"
 #include "screen.h"
 
 using Int = int16_t;
@@ -78,18 +79,6 @@ void AskCentreAndAngle() {
   a = a * kRadiansPerDegree;
 }
 
-// Starts graphics in the best mode; on failure it says why and ends the program.
-void GraphInit() {
-  Int gdriver = DETECT, gmode = 0;
-  initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
-  const int errorcode = graphresult();
-  if (errorcode != grOk) {
-    writetext("Ошибка инициализации графики:");
-    writeline(grapherrormsg(errorcode));
-    halt(1);
-  }
-}
-
 // A small cross on the centre, labelled A.
 void DrawCentre() {
   line(cx - 3, cy, cx + 3, cy);
@@ -99,7 +88,7 @@ void DrawCentre() {
 
 // One cycle: the figure, a key, the figure turned over it, a key.
 void ShowRotation() {
-  GraphInit();
+  GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   DrawCentre();
   DrawQuad();

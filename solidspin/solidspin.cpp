@@ -12,6 +12,7 @@
 #include "solidspin.h"
 
 #include "console.h"
+#include "graphinit.h"
 #include "screen.h"
 
 using Int = int16_t;
@@ -219,19 +220,13 @@ void FlipPages() {
 
 namespace {
 
-// Starts graphics in the two-page 640 x 350 mode of the adapter found; on
-// failure it says why and ends the program.
-void GraphInit() {
+// Starts graphics in the two-page 640 x 350 mode of the adapter found; a
+// failed start ends the program.
+void StartTwoPages() {
   Int gdriver, gmode;
   detectgraph(gdriver, gmode);
   gmode = VGAMED;
-  initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
-  const int errorcode = graphresult();
-  if (errorcode != grOk) {
-    writetext("Ошибка инициализации графики:");
-    writeline(grapherrormsg(errorcode));
-    halt(1);
-  }
+  GraphInit(gdriver, gmode);
 }
 
 }  // namespace
@@ -248,7 +243,7 @@ void GraphInit() {
 void program_main() {
   InitSolid();
   SetRotation(kStepAngle, Rotation);
-  GraphInit();
+  StartTwoPages();
   setcolor(WHITE);
   setactivepage(1);
   outtext(kPrompt);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "console.h"
+#include "graphinit.h"
 #include "screen.h"
 
 using Int = int16_t;
@@ -82,19 +83,6 @@ void DrawTetrahedron() {
 
 namespace {
 
-// Starts graphics with automatic detection; on failure it says why and halts.
-void GraphInit() {
-  Int gdriver = DETECT;
-  Int gmode = 0;  // chosen by initgraph under automatic detection
-  initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
-  const int errorcode = graphresult();
-  if (errorcode != grOk) {
-    writetext("Ошибка инициализации графики:");
-    writeline(grapherrormsg(errorcode));
-    halt(1);
-  }
-}
-
 // The starting figure and centre, whatever the last cycle left.
 void ResetFigure() {
   W1 = kStart1;
@@ -138,7 +126,7 @@ void program_main() {
     ResetFigure();
     ReadStep();
     MakeStepMatrix();
-    GraphInit();
+    GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
     DrawTetrahedron();
     getch();
     Animate();

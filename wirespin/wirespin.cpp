@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "console.h"
+#include "graphinit.h"
 #include "screen.h"
 
 using Int = int16_t;
@@ -78,28 +79,12 @@ void ShowBody(WireBody body) {
   DrawEdges(body);
 }
 
-namespace {
-
-// Starts graphics in the best mode; on failure it says why and ends the program.
-void GraphInit() {
-  Int gdriver = DETECT, gmode = 0;
-  initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
-  const int errorcode = graphresult();
-  if (errorcode != grOk) {
-    writetext("Ошибка инициализации графики:");
-    writeline(grapherrormsg(errorcode));
-    halt(1);
-  }
-}
-
-}  // namespace
-
 // The unturned body in green on dark grey until Enter, then a frame a
 // second until a key waits; that key is left unread.
 void program_main() {
   InitBody();
   SetRotation(kOneDegree, Rotation);
-  GraphInit();
+  GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
   setbkcolor(DARKGRAY);
   setcolor(GREEN);
   ShowBody(Body);
