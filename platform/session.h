@@ -49,7 +49,7 @@ struct DrawState {
   int x = 0, y = 0;
 };
 
-class Session : private TextScreen::Listener {
+class Session final : private TextScreen::Listener {
  public:
   // A run with these options on this back-end; the key script is parsed
   // here, so a bad script stops the run before the program starts.
