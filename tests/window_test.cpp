@@ -76,6 +76,17 @@ class WindowTest : public ::testing::Test {
     return window.value_or(0);
   }
 
+  // The file the window saved into the test's folder, waited for a while;
+  // empty when none came.
+  std::string saved_file(const std::string& extension) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(50ms);
+      for (const auto& file : std::filesystem::directory_iterator(folder_))
+        if (file.is_regular_file() && file.path().extension() == extension) return file.path().string();
+    }
+    return "";
+  }
+
   // Ends a run as the user may at any time, by closing its window.
   void close_and_wait(RunningProgram& program, WindowId window) {
     close_window(display_, window);
@@ -196,13 +207,7 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
   std::this_thread::sleep_for(300ms);
   press_keys(display_, window, {"Print"});
-  std::string path;
-  for (int attempt = 0; attempt < 50 && path.empty(); ++attempt) {
-    std::this_thread::sleep_for(50ms);
-    for (const auto& file : std::filesystem::directory_iterator(folder_)) {
-      if (file.path().filename().string().starts_with("rasterfill-")) path = file.path().string();
-    }
-  }
+  const std::string path = saved_file(".png");
   ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
   ASSERT_TRUE(read_png(path, &saved, &error)) << error;
   EXPECT_EQ(saved.width, expected.width);
@@ -227,12 +232,7 @@ TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
   // the triangle goes on filling, a line every 10 ms
   std::this_thread::sleep_for(600ms);
   press_keys(display_, window, {"shift+Print"});
-  std::string path;
-  for (int attempt = 0; attempt < 50 && path.empty(); ++attempt) {
-    std::this_thread::sleep_for(50ms);
-    for (const auto& file : std::filesystem::directory_iterator(folder_))
-      if (file.path().extension() == ".gif") path = file.path().string();
-  }
+  const std::string path = saved_file(".gif");
   ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
   EXPECT_TRUE(find_window(display_, "rasterfill — recorded " + std::filesystem::path(path).filename().string(),
                           kWindowTimeout));
