@@ -11,7 +11,7 @@
 #include "delay_run.h"
 #include "backends/backend.h"
 #include "console.h"
-#include "session.h"
+#include "session/session.h"
 
 namespace {
 

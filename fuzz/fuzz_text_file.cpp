@@ -53,8 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       readln(file);
     }
   });
-  // a program's file stays open until its run ends; here a run is one input
-  if (file.handle) std::fclose(file.handle);
   if (code != 0 && code != kInvalidNumber) std::abort();
   return 0;
 }

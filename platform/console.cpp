@@ -1,6 +1,7 @@
 // The console, keyboard and timing services over the run's session.
 #include "console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,8 @@
 #include <limits>
 
 #include "cp866.h"
-#include "session.h"
+#include "program.h"
+#include "session/session.h"
 
 using rc::Session;
 using rc::TraceLine;
@@ -18,19 +20,15 @@ using rc::TraceLine;
 namespace {
 
 constexpr uint8_t kEndOfFile = 26;  // Ctrl-Z ends a text file
-constexpr char kLineEnd = 13;       // what a character read at the end of a line gives
 
 // Runtime error numbers.
 constexpr int kFileNotFound = 2;
 constexpr int kFileAccessDenied = 5;
 constexpr int kInvalidNumber = 106;
-constexpr int kStackOverflow = 202;
 
 void trace_text(Session& s, const char* name, std::string_view text) {
-  if (s.trace.on()) s.trace.write(TraceLine(s.ms(), name).text(text));
+  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), name).text(text));
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A token longer than this is cut short in the message, so that a line of
 // a thousand digits still gives a message that fits on the screen.
@@ -89,39 +87,30 @@ double parse_real(const std::string& token) {
   return value;
 }
 
-// The next token of the typed input: blanks, tabs and line ends before it
-// are skipped, asking for new lines as needed; it ends at a blank, a tab
-// or the line end.
+// The next token of the typed input: line ends before it are skipped too,
+// asking for new lines as needed.
 std::string next_token(Session& s) {
   for (;;) {
-    if (!s.line_pending) s.read_line();
-    while (s.line_pos < s.line.size() && is_blank(s.line[s.line_pos])) ++s.line_pos;
-    if (s.line_pos < s.line.size()) break;
-    s.line_pending = false;  // the line end is skipped too
+    if (!s.console().line_pending()) s.read_line();
+    if (auto token = s.console().take_token()) return *token;
   }
-  const size_t start = s.line_pos;
-  while (s.line_pos < s.line.size() && !is_blank(s.line[s.line_pos])) ++s.line_pos;
-  return s.line.substr(start, s.line_pos - start);
+}
+
+// The typed line that a reader takes its value from, asked for when none is pending.
+rc::TextConsole& typed_line(Session& s) {
+  if (!s.console().line_pending()) s.read_line();
+  return s.console();
 }
 
 // In a file a token ends at any control character, not only at blanks.
 bool ends_file_token(int c) { return c == EOF || c <= ' '; }
-
-// splitmix64: small, fast and the same on every platform, so a seeded run
-// draws the same numbers everywhere.
-uint64_t next_random(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 }  // namespace
 
 void writetext(const char* text) {
   Session& s = rc::session();
   trace_text(s, "writetext", text);
-  s.write_console(text);
+  s.console().write(text);
 }
 
 void writetext(const std::string& text) { writetext(text.c_str()); }
@@ -129,23 +118,23 @@ void writetext(const std::string& text) { writetext(text.c_str()); }
 void writeline(const char* text) {
   Session& s = rc::session();
   trace_text(s, "writeline", text);
-  s.write_console(text);
-  s.write_console("\n");
+  s.console().write(text);
+  s.console().write("\n");
 }
 
 void writeline(const std::string& text) { writeline(text.c_str()); }
 
 void cleartext() {
   Session& s = rc::session();
-  if (s.trace.on()) s.trace.write(TraceLine(s.ms(), "cleartext"));
-  s.clear_console();
+  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "cleartext"));
+  s.console().clear();
 }
 
 int16_t readint() {
   Session& s = rc::session();
   const long start = s.ms();
   const int16_t value = parse_integer(next_token(s));
-  if (s.trace.on()) s.trace.write(TraceLine(start, "readint").result().arg(value));
+  if (s.trace().on()) s.trace().write(TraceLine(start, "readint").result().arg(value));
   return value;
 }
 
@@ -153,35 +142,42 @@ double readreal() {
   Session& s = rc::session();
   const long start = s.ms();
   const double value = parse_real(next_token(s));
-  if (s.trace.on()) s.trace.write(TraceLine(start, "readreal").result().real(value));
+  if (s.trace().on()) s.trace().write(TraceLine(start, "readreal").result().real(value));
   return value;
 }
 
 char readchar() {
   Session& s = rc::session();
   const long start = s.ms();
-  if (!s.line_pending) s.read_line();
-  const char c = s.line_pos < s.line.size() ? s.line[s.line_pos++] : kLineEnd;
-  if (s.trace.on()) s.trace.write(TraceLine(start, "readchar").result().arg(static_cast<uint8_t>(c)));
+  const char c = typed_line(s).take_char();
+  if (s.trace().on()) s.trace().write(TraceLine(start, "readchar").result().arg(static_cast<uint8_t>(c)));
   return c;
 }
 
 void readln() {
   Session& s = rc::session();
   const long start = s.ms();
-  if (!s.line_pending) s.read_line();
-  s.line_pending = false;
-  if (s.trace.on()) s.trace.write(TraceLine(start, "readln"));
+  typed_line(s).drop_line();
+  if (s.trace().on()) s.trace().write(TraceLine(start, "readln"));
 }
 
 void openread(TextFile& file, const char* name) {
-  file.name = name;
   file.at_end = false;
   file.handle = std::fopen(name, "rb");
-  if (file.handle) return;
-  if (errno == EACCES || errno == EISDIR || errno == EPERM)
-    runerror(kFileAccessDenied, std::string("file access denied: \"") + name + "\"");
-  runerror(kFileNotFound, std::string("file not found: \"") + name + "\"");
+  if (!file.handle) {
+    if (errno == EACCES || errno == EISDIR || errno == EPERM)
+      runerror(kFileAccessDenied, std::string("file access denied: \"") + name + "\"");
+    runerror(kFileNotFound, std::string("file not found: \"") + name + "\"");
+  }
+  // a folder opens like a file here but has nothing to read: it would read
+  // as an empty file, eight empty edges, and the run would look fine
+  struct stat status;
+  if (fstat(fileno(file.handle), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file.handle);
+    file.handle = nullptr;
+    runerror(kFileAccessDenied, std::string("file access denied: \"") + name + "\" is a folder, not a file");
+  }
+  rc::session().keep_open(file.handle);
 }
 
 int16_t readint(TextFile& file) {
@@ -211,42 +207,33 @@ void readln(TextFile& file) {
 int getch() {
   Session& s = rc::session();
   const long start = s.ms();
-  s.snapshot();
+  s.watchers().snapshot();
   s.await_key();
   const int code = s.take_code();
-  if (s.trace.on()) s.trace.write(TraceLine(start, "getch").result().arg(code));
+  if (s.trace().on()) s.trace().write(TraceLine(start, "getch").result().arg(code));
   return code;
 }
 
 bool kbhit() {
   Session& s = rc::session();
   const bool waiting = s.key_waiting();
-  if (s.trace.on()) s.trace.write(TraceLine(s.ms(), "kbhit").result().arg(waiting ? 1 : 0));
+  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "kbhit").result().arg(waiting ? 1 : 0));
   return waiting;
 }
 
 void delay(unsigned ms) {
   Session& s = rc::session();
-  if (s.trace.on()) s.trace.write(TraceLine(s.ms(), "delay").arg(static_cast<long>(ms)));
+  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "delay").arg(static_cast<long>(ms)));
   s.delay(ms);
 }
 
-int randomint(int n) {
-  if (n <= 0) return 0;
-  uint64_t& state = rc::session().random_state;
-  // draws past the largest multiple of n are redrawn, so every value is equally likely
-  const uint64_t limit = std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % n;
-  uint64_t r;
-  do r = next_random(state);
-  while (r >= limit);
-  return static_cast<int>(r % n);
-}
+int randomint(int n) { return rc::session().random().below(n); }
 
 void seedrandom() {
   Session& s = rc::session();
-  s.random_state = s.options().seed
-                       ? *s.options().seed
-                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  s.random().seed(s.options().seed
+                      ? *s.options().seed
+                      : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 long roundint(double x) {
@@ -266,22 +253,12 @@ void halt(int code) { throw rc::ProgramEnd{code}; }
 void runerror(int code, const std::string& explanation) {
   Session& s = rc::session();
   const std::string message = "Runtime error " + std::to_string(code) + ": " + explanation;
-  s.write_console(message + "\n");
+  s.console().write(message + "\n");
   // When the console already is the same terminal as standard error, once is enough.
-  const bool same_terminal = s.backend().echoes_console() && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+  const bool same_terminal = s.console().echoes() && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
   if (!same_terminal) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
   }
   throw rc::ProgramEnd{code};
-}
-
-void stackcheck() {
-  Session& s = rc::session();
-  if (!s.stack_base) return;
-  // room kept for the platform's own calls, among them this error's path
-  const size_t kReserve = 256 * 1024;
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const size_t used = static_cast<size_t>(s.stack_base - here);
-  if (used + kReserve > s.stack_size) runerror(kStackOverflow, "stack overflow");
 }

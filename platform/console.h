@@ -30,11 +30,11 @@ char readchar();
 void readln();
 
 // A text file read with the same number rules; opening a missing file is
-// runtime error 2. At the end of the file, or at a character 26, a number
-// reads as 0.
+// runtime error 2, one that may not be read (a folder among them) runtime
+// error 5. At the end of the file, or at a character 26, a number reads
+// as 0. The file stays open until the run ends, which closes it.
 struct TextFile {
   std::FILE* handle = nullptr;
-  std::string name;
   bool at_end = false;
 };
 void openread(TextFile& file, const char* name);

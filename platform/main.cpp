@@ -6,7 +6,7 @@
 
 #include "console.h"
 #include "program.h"
-#include "session.h"
+#include "session/session.h"
 
 // No argument, unless the program defines its own program_argument.
 __attribute__((weak)) extern const rc::ProgramArgument program_argument{nullptr, nullptr};

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <filesystem>
 
 #include "backends/backend.h"
@@ -71,6 +72,11 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
     options.backend = "headless";
   }
   return options;
+}
+
+void warn(const Options& options, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", options.program.c_str(), message.c_str());
 }
 
 }  // namespace rc

@@ -40,6 +40,10 @@ struct Options {
   bool headless() const { return backend == "headless"; }
 };
 
+// A message of the platform's own on standard error, after what the
+// program has written so far, headed by the program's name.
+void warn(const Options& options, const std::string& message);
+
 // Reads the command line. Returns the options, or an exit code after
 // printing the help (0) or an error with the usage (kExitUsage). With
 // `argument`, the program takes that one optional positional argument;

@@ -7,17 +7,20 @@
 #include <emscripten/stack.h>
 #endif
 
-#include "session.h"
+#include "console.h"
+#include "session/session.h"
 
 namespace rc {
 
 namespace {
 constexpr size_t kProgramStackBytes = size_t{256} << 20;
-}
+thread_local ProgramStack t_program_stack;
+}  // namespace
+
+ProgramStack& program_stack() { return t_program_stack; }
 
 int run_program_here(Session& session, ProgramEntry entry, char* stack_base, size_t stack_size) {
-  session.stack_base = stack_base;
-  session.stack_size = stack_size;
+  t_program_stack = ProgramStack{stack_base, stack_size};
   int code = 0;
   try {
     entry();
@@ -81,3 +84,16 @@ int run_program_and_wait(Session& session, ProgramEntry entry) {
 }
 
 }  // namespace rc
+
+// Called on entry to a recursive routine, so that a recursion too deep for
+// the stack ends with runtime error 202 instead of a crash.
+void stackcheck() {
+  const rc::ProgramStack& stack = rc::program_stack();
+  if (!stack.base) return;
+  // room kept for the platform's own calls, among them this error's path
+  const size_t kReserve = 256 * 1024;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  const size_t used = static_cast<size_t>(stack.base - here);
+  const int kStackOverflow = 202;  // the runtime error of a stack that runs out
+  if (used + kReserve > stack.size) runerror(kStackOverflow, "stack overflow");
+}

@@ -26,6 +26,12 @@ struct ProgramArgument {
 // Exit code of a run that the user ended by closing the window or Ctrl+C.
 constexpr int kExitInterrupted = 130;
 
+// Thrown to end the program from any depth of its routines; the run's
+// entry catches it and exits with the code.
+struct ProgramEnd {
+  int code;
+};
+
 class ProgramThread {
  public:
   // Starts the program on its thread; `on_end` is called on that thread
@@ -51,6 +57,15 @@ class ProgramThread {
   bool joined_ = false;
   int exit_code_ = 0;
 };
+
+// The stack of the thread that runs the program: where it begins and how
+// many bytes it holds. stackcheck measures the program's recursion against it.
+struct ProgramStack {
+  char* base = nullptr;  // null: not known, and stackcheck checks nothing
+  size_t size = 0;
+};
+// The calling thread's: set while it runs a program.
+ProgramStack& program_stack();
 
 // Runs the program on the calling thread, whose stack begins at
 // `stack_base` and holds `stack_size` bytes, catching the end of the run,

@@ -511,14 +511,14 @@ TEST(ScreenTest, PutpixelTakesItsOwnColour) {
     putpixel(7, 9, GREEN);
     EXPECT_EQ(getpixel(7, 9), unsigned{GREEN});
   }), 0);
-  EXPECT_EQ(run.session().raster.get(7, 9), GREEN);
+  EXPECT_EQ(run.session().graphics().raster().get(7, 9), GREEN);
 }
 
 TEST(ScreenTest, GetpixelIsZeroOffTheScreen) {
   HeadlessRun run;
   EXPECT_EQ(run.run([&] {
     start_graphics();
-    run.session().raster.clear(WHITE);
+    run.session().graphics().raster().clear(WHITE);
     for (Point p : {Point{-1, 0}, Point{0, -1}, Point{kHighWidth, 0}, Point{0, kHighHeight}, Point{-kFar, kFar}}) {
       EXPECT_EQ(getpixel(p.x, p.y), 0u) << ::testing::PrintToString(p);
     }
@@ -595,11 +595,11 @@ TEST(ScreenTest, InitgraphAgainRestoresTheDefaults) {
     EXPECT_EQ(getx(), 0);
     EXPECT_EQ(gety(), 0);
   }), 0);
-  EXPECT_EQ(s.raster.active_page(), 0);
-  EXPECT_EQ(s.raster.visual_page(), 0);
-  for (int page = 0; page < s.raster.page_count(); ++page) {
-    const uint8_t* pixels = s.raster.page_pixels(page);
-    EXPECT_TRUE(std::all_of(pixels, pixels + s.raster.width() * s.raster.height(), [](uint8_t p) { return p == 0; }))
+  EXPECT_EQ(s.graphics().raster().active_page(), 0);
+  EXPECT_EQ(s.graphics().raster().visual_page(), 0);
+  for (int page = 0; page < s.graphics().raster().page_count(); ++page) {
+    const uint8_t* pixels = s.graphics().raster().page_pixels(page);
+    EXPECT_TRUE(std::all_of(pixels, pixels + s.graphics().raster().width() * s.graphics().raster().height(), [](uint8_t p) { return p == 0; }))
         << "page " << page;
   }
   EXPECT_EQ(rgb(s.shown_picture().palette[0]), rgb(kStandardPalette[BLACK]));
@@ -617,7 +617,7 @@ TEST(ScreenTest, DrawsOnTheActivePageAndShowsTheVisualOne) {
     start_two_pages();
     EXPECT_EQ(getmaxx(), kHighWidth - 1);
     EXPECT_EQ(getmaxy(), kMediumHeight - 1);
-    EXPECT_EQ(s.raster.page_count(), 2);
+    EXPECT_EQ(s.graphics().raster().page_count(), 2);
     setactivepage(1);
     putpixel(kDot.x, kDot.y, YELLOW);
     line(0, 0, 300, 100);
@@ -630,10 +630,10 @@ TEST(ScreenTest, DrawsOnTheActivePageAndShowsTheVisualOne) {
     setactivepage(0);
     EXPECT_EQ(getpixel(kDot.x, kDot.y), 0u) << "getpixel read the shown page, not the active one";
   }), 0);
-  EXPECT_TRUE(blank(s.raster.page_pixels(0)));
+  EXPECT_TRUE(blank(s.graphics().raster().page_pixels(0)));
   const IndexedImage shown = s.shown_picture();
   EXPECT_EQ(shown.height, kMediumHeight);
-  EXPECT_TRUE(std::equal(shown.pixels.begin(), shown.pixels.end(), s.raster.page_pixels(1)));
+  EXPECT_TRUE(std::equal(shown.pixels.begin(), shown.pixels.end(), s.graphics().raster().page_pixels(1)));
   // the line, the ellipse and the text each leave some white
   EXPECT_GT(std::count(shown.pixels.begin(), shown.pixels.end(), WHITE), 0);
 }
@@ -691,7 +691,7 @@ TEST(ScreenTest, OuttextxyDrawsOnlyTheGlyphsInk) {
   constexpr int kGlyphSize = 8;
   constexpr uint8_t kLeftmostPixel = 0x80;
   HeadlessRun run;
-  Raster& raster = run.session().raster;
+  Raster& raster = run.session().graphics().raster();
   EXPECT_EQ(run.run([&] {
     start_graphics();
     raster.clear(BLUE);

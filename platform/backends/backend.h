@@ -1,8 +1,12 @@
-// What a back-end provides: a clock, real keys, and whether a screen can be
-// shown. Drawing, text and pages live in the core; a back-end only keeps
-// time, delivers keys and (in a window) presents what the core drew.
+// What a back-end gives a run, in two faces. The device is what the
+// session talks to while the program runs: a clock, real keys, and whether
+// a screen can be shown. The host is what the process entry talks to: it
+// decides where the program runs (on a thread of its own while this one
+// serves a window, or on the page's one thread) and gives its exit code.
+// Drawing, text and pages live in the core; a back-end only keeps time,
+// delivers keys and (in a window or on a page) presents what the core drew.
 //
-// Every wait of the program goes through wait(), so a back-end whose
+// Every wait of the program goes through Device::wait, so a back-end whose
 // program runs on its own thread blocks there, and a single-threaded
 // back-end can yield to its host's event loop there instead.
 #pragma once
@@ -20,15 +24,18 @@ struct Options;
 class Session;
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
+// A screen shows at most this many pictures a second; the picture is handed
+// over, and a single-threaded host gets its thread back, at most once a frame.
+constexpr double kFrameMs = 1000.0 / 60;
 
 enum class WaitEnd { Key, Deadline };
 
 // The program's entry: program_main for a real run.
 using ProgramEntry = void (*)();
 
-class Backend {
+class Device {
  public:
-  virtual ~Backend() = default;
+  virtual ~Device() = default;
   // Whether graphics can be shown; initgraph fails without a screen.
   virtual bool has_display() const = 0;
   // Whether console text also goes to standard output.
@@ -38,18 +45,31 @@ class Backend {
   // Whether the back-end records --record itself, in its own time; the
   // others leave it to the session, in program time.
   virtual bool records_itself() const { return false; }
-  // The back-end's clock: milliseconds since the run began.
+  // The program's clock: milliseconds since the run began.
   virtual double now() = 0;
-  // Waits until the clock reads `until` or a real key arrives, whichever is
-  // first; with kForever it waits for a key alone. A wait whose deadline has
-  // passed only collects a key that is already there.
-  virtual WaitEnd wait(double until, Key& key) = 0;
+  // Waits until the clock reads `until` or real keys arrive, whichever is
+  // first; with kForever it waits for keys alone. A wait whose deadline has
+  // passed only looks whether keys are already there. On WaitEnd::Key the
+  // keys are collected with next_key.
+  virtual WaitEnd wait(double until) = 0;
+  // The next real key that has arrived, oldest first; false when none is left.
+  virtual bool next_key(Key& key) = 0;
   // Tells the user that a key was dropped because the keyboard buffer was full.
   virtual void key_dropped() = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Device& device() = 0;
   // Runs the program to its end and gives its exit code: on the program's
   // thread while this one serves a window, or however the host needs.
   virtual int run(Session& session, ProgramEntry entry) = 0;
 };
+
+// A back-end with no host of its own: the program runs on its thread, and
+// the calling thread waits for it to end.
+std::unique_ptr<Backend> plain_host(std::unique_ptr<Device> device);
 
 // The back-ends by name, in order of preference for a plain run.
 std::vector<std::string_view> backend_names();

@@ -7,7 +7,7 @@
 
 #include "backends/headless/headless.h"
 #include "screen.h"
-#include "session.h"
+#include "session/session.h"
 
 namespace rc::test {
 

@@ -3,30 +3,29 @@
 #include <cstdio>
 
 #include "options.h"
-#include "program.h"
 
 namespace rc {
 
 namespace {
 
-class HeadlessBackend final : public Backend {
+class HeadlessDevice final : public Device {
  public:
+  explicit HeadlessDevice(std::string program) : program_(std::move(program)) {}
+
   // Pictures exist only in memory and in snapshots, so graphics always start.
   bool has_display() const override { return true; }
   bool echoes_console() const override { return true; }
   // Keys come only from the script, which the session presses itself.
   bool has_keyboard() const override { return false; }
   double now() override { return clock_; }
-  WaitEnd wait(double until, Key&) override {
+  WaitEnd wait(double until) override {
     if (until != kForever && until > clock_) clock_ = until;
     return WaitEnd::Deadline;
   }
+  bool next_key(Key&) override { return false; }
   void key_dropped() override {
     std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
   }
-  int run(Session& session, ProgramEntry entry) override { return run_program_and_wait(session, entry); }
-
-  explicit HeadlessBackend(std::string program) : program_(std::move(program)) {}
 
  private:
   double clock_ = 0;
@@ -36,7 +35,7 @@ class HeadlessBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> make_headless_backend(const Options& options) {
-  return std::make_unique<HeadlessBackend>(options.program);
+  return plain_host(std::make_unique<HeadlessDevice>(options.program));
 }
 
 }  // namespace rc

@@ -14,7 +14,6 @@
 
 #include "cp866.h"
 #include "options.h"
-#include "program.h"
 
 namespace rc {
 
@@ -60,9 +59,9 @@ constexpr double kEscapeWaitMs = 30;
 // The console is the terminal: keys from standard input, raw when it is a
 // terminal and plain reads from a pipe, on the real clock. Graphics cannot
 // be shown, so initgraph reports that no hardware was found.
-class TerminalBackend final : public Backend {
+class TerminalDevice final : public Device {
  public:
-  TerminalBackend() : start_(std::chrono::steady_clock::now()) {
+  TerminalDevice() : start_(std::chrono::steady_clock::now()) {
     tty_ = isatty(STDIN_FILENO);
     if (tty_ && tcgetattr(STDIN_FILENO, &g_saved_settings) == 0) {
       termios raw = g_saved_settings;
@@ -74,15 +73,13 @@ class TerminalBackend final : public Backend {
       for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal_number, on_signal);
     }
   }
-  ~TerminalBackend() override { restore_terminal(); }
+  ~TerminalDevice() override { restore_terminal(); }
 
   // The terminal's bell says that a key did not fit.
   void key_dropped() override {
     std::fputs("\a", stdout);
     std::fflush(stdout);
   }
-  int run(Session& session, ProgramEntry entry) override { return run_program_and_wait(session, entry); }
-
   bool has_display() const override { return false; }
   bool echoes_console() const override { return true; }
   bool has_keyboard() const override { return !ended_ || !keys_.empty(); }
@@ -91,13 +88,9 @@ class TerminalBackend final : public Backend {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  WaitEnd wait(double until, Key& key) override {
+  WaitEnd wait(double until) override {
     for (;;) {
-      if (!keys_.empty()) {
-        key = keys_.front();
-        keys_.pop_front();
-        return WaitEnd::Key;
-      }
+      if (!keys_.empty()) return WaitEnd::Key;
       const double left = until - now();
       if (left <= 0 && until != kForever) {
         // at the end of input poll stays ready for ever, so it cannot be asked
@@ -112,6 +105,13 @@ class TerminalBackend final : public Backend {
       }
       read_input();
     }
+  }
+
+  bool next_key(Key& key) override {
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
   }
 
  private:
@@ -187,6 +187,8 @@ class TerminalBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_terminal_backend(const Options&) { return std::make_unique<TerminalBackend>(); }
+std::unique_ptr<Backend> make_terminal_backend(const Options&) {
+  return plain_host(std::make_unique<TerminalDevice>());
+}
 
 }  // namespace rc

@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <iterator>
@@ -21,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "cp866.h"
+#include "backends/controls.h"
+#include "backends/window/keymap.h"
 #include "image.h"
 #include "options.h"
 #include "program.h"
 #include "recorder.h"
-#include "session.h"
+#include "session/session.h"
 
 namespace rc {
 
@@ -37,52 +36,12 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 // Every mode fills the same 4:3 picture, as on a monitor of the time.
 constexpr int kPictureWidth = 640, kPictureHeight = 480;
-constexpr double kFrameMs = 1000.0 / 60;
 // A closed window ends the program within this, even one that never waits.
 constexpr int kCloseGraceMs = 80;
 // How long the title shows where a saved picture went.
 constexpr double kNoticeMs = 3000;
 // Room left around the window for the desktop's panels and the title bar.
 constexpr double kDesktopShare = 0.9;
-
-// The PC's scan code of a key that gives 0 first.
-std::optional<uint8_t> pc_scan_code(SDL_Keycode key) {
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scan::F1 + (key - SDLK_F1));
-  switch (key) {
-    case SDLK_F11: return scan::F11;
-    case SDLK_F12: return scan::F12;
-    case SDLK_UP: return scan::Up;
-    case SDLK_DOWN: return scan::Down;
-    case SDLK_LEFT: return scan::Left;
-    case SDLK_RIGHT: return scan::Right;
-    case SDLK_HOME: return scan::Home;
-    case SDLK_END: return scan::End;
-    case SDLK_PAGEUP: return scan::PgUp;
-    case SDLK_PAGEDOWN: return scan::PgDn;
-    case SDLK_INSERT: return scan::Ins;
-    case SDLK_DELETE: return scan::Del;
-    default: return std::nullopt;
-  }
-}
-
-// The key a key-down gives the program, for keys that type no text:
-// Enter, Esc, Backspace, Tab, Ctrl+letter and the extended keys. Printable
-// keys arrive as text instead, in whatever layout is active.
-std::optional<Key> key_of(const SDL_Keysym& keysym) {
-  switch (keysym.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key{kKeyEnter};
-    case SDLK_ESCAPE: return Key{kKeyEsc};
-    case SDLK_BACKSPACE: return Key{kKeyBackspace};
-    case SDLK_TAB: return Key{kKeyTab};
-    default: break;
-  }
-  // by position, so Ctrl+A is 1 under any layout
-  if ((keysym.mod & KMOD_CTRL) && keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
-    return Key{static_cast<uint8_t>(1 + keysym.scancode - SDL_SCANCODE_A)};
-  if (auto scan_code = pc_scan_code(keysym.sym)) return extended_key(*scan_code);
-  return std::nullopt;
-}
 
 // The picture's place in a drawable of this size: the largest whole
 // multiple of 640 x 480 that fits, centred, or the largest 4:3 fit when not
@@ -101,11 +60,39 @@ SDL_Rect picture_place(int width, int height) {
   return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
 }
 
+// The teaching controls as the window's device: the program's thread
+// blocks in its waits until the deadline or a change of the controls, and
+// the window's thread hears of a hold and of a dropped key by an event.
+class WindowControls final : public TeachingControls {
+ public:
+  WindowControls(double speed, Uint32 wake_event) : TeachingControls(speed), wake_event_(wake_event) {}
+  // The window says what is kept from the program: a drop flashes it, a hold shows in the title.
+  bool records_itself() const override { return true; }
+  void key_dropped() override { wake(kDropped); }
+  static constexpr Sint32 kDropped = 1;
+
+ private:
+  void sleep(std::unique_lock<std::mutex>& lock, std::optional<RealClock::time_point> until) override {
+    if (until) changed_.wait_until(lock, *until);
+    else changed_.wait(lock);
+  }
+  void held() override { wake(0); }
+  // SDL_PushEvent may be called from any thread.
+  void wake(Sint32 code) {
+    SDL_Event event{};
+    event.type = wake_event_;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+  }
+
+  const Uint32 wake_event_;
+};
+
 class WindowBackend final : public Backend {
  public:
   WindowBackend(const Options& options, Uint32 first_event)
-      : options_(options), speed_(options.speed), frame_event_(first_event), end_event_(first_event + 1),
-        wake_event_(first_event + 2) {}
+      : options_(options), frame_event_(first_event), end_event_(first_event + 1), wake_event_(first_event + 2),
+        controls_(options.speed, wake_event_) {}
 
   ~WindowBackend() override {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -114,61 +101,18 @@ class WindowBackend final : public Backend {
     SDL_Quit();
   }
 
-  bool has_display() const override { return true; }
-  // The console is shown in the window, not on standard output.
-  bool echoes_console() const override { return false; }
-  bool has_keyboard() const override { return true; }
-  // What the window shows, in real time.
-  bool records_itself() const override { return true; }
-
-  double now() override {
-    std::lock_guard lock(mutex_);
-    return program_time();
-  }
-
-  // While held by Pause every wait blocks, so the program does not run on;
-  // a step lets the current wait end at its deadline and then holds again.
-  WaitEnd wait(double until, Key& key) override {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (closing_) throw ProgramEnd{kExitInterrupted};
-      if (!paused_ && !inbox_.empty()) {
-        key = inbox_.front();
-        inbox_.pop_front();
-        return WaitEnd::Key;
-      }
-      if (paused_) {
-        changed_.wait(lock);
-        continue;
-      }
-      if (until != kForever && program_time() >= until) {
-        if (stepping_) {
-          stepping_ = false;
-          hold_at(until);
-          push_event(wake_event_);
-        }
-        return WaitEnd::Deadline;
-      }
-      if (until == kForever) changed_.wait(lock);
-      else changed_.wait_until(lock, real_time_of(until));
-    }
-  }
-
-  void key_dropped() override { push_event(wake_event_, 1); }
+  Device& device() override { return controls_; }
 
   int run(Session& session, ProgramEntry entry) override {
     if (!open_window()) return kExitUsage;
     session_ = &session;
-    session.show_frames([this] { push_event(frame_event_); });
+    session.watchers().show_frames([this] { push_event(frame_event_); });
     present_latest();
     // a file that cannot be made is reported, and the run goes on unrecorded
     if (!options_.record_path.empty()) start_recording(options_.record_path);
     show_title();
-    {
-      // the program's clock starts with the program, not with the window
-      std::lock_guard lock(mutex_);
-      real_base_ = Clock::now();
-    }
+    // the program's clock starts with the program, not with the window
+    controls_.start();
     if (!program_.start(session, entry, [this] { push_event(end_event_); })) {
       std::fprintf(stderr, "%s: cannot start the program's thread\n", options_.program.c_str());
       return kExitUsage;
@@ -180,24 +124,6 @@ class WindowBackend final : public Backend {
   }
 
  private:
-  // --- the program's clock: real time times the speed, stopped while held ---
-  double program_time() const {
-    if (paused_) return clock_base_;
-    return clock_base_ + Milliseconds(Clock::now() - real_base_).count() * speed_;
-  }
-  Clock::time_point real_time_of(double program_ms) const {
-    return real_base_ + std::chrono::duration_cast<Clock::duration>(Milliseconds((program_ms - clock_base_) / speed_));
-  }
-  void hold_at(double program_ms) {
-    clock_base_ = program_ms;
-    paused_ = true;
-  }
-  void release() {
-    real_base_ = Clock::now();
-    paused_ = false;
-    changed_.notify_all();
-  }
-
   // Wakes this thread from the program's: SDL_PushEvent may be called from any thread.
   void push_event(Uint32 type, Sint32 code = 0) {
     SDL_Event event{};
@@ -288,7 +214,7 @@ class WindowBackend final : public Backend {
       case SDL_TEXTINPUT: on_text(event.text.text); return true;
       default:
         if (event.type == wake_event_) {
-          if (event.user.code == 1) drop_notice();
+          if (event.user.code == WindowControls::kDropped) drop_notice();
           show_title();
         }
         return true;
@@ -304,41 +230,23 @@ class WindowBackend final : public Backend {
       return;
     }
     if (keysym.sym == SDLK_PRINTSCREEN) return (keysym.mod & KMOD_SHIFT) ? toggle_recording() : save_picture();
-    std::unique_lock lock(mutex_);
     if (keysym.sym == SDLK_PAUSE) {
-      if (paused_) release();
-      else hold_at(program_time());
-      lock.unlock();
+      controls_.toggle_pause();
       return show_title();
     }
-    if (paused_) {
+    if (controls_.paused()) {
       // Right: one step, to the end of the current wait; any other key goes on
-      stepping_ = keysym.sym == SDLK_RIGHT;
-      release();
+      if (keysym.sym == SDLK_RIGHT) controls_.step();
+      else controls_.pause(false);
       swallow_text_ = true;
-      lock.unlock();
       return show_title();
     }
-    if (auto key = key_of(keysym)) give(*key);
+    if (auto key = key_of(keysym)) controls_.give(*key);
   }
 
   void on_text(const char* text) {
     if (swallow_text_) return;
-    const std::string_view utf8(text);
-    std::lock_guard lock(mutex_);
-    for (size_t pos = 0; pos < utf8.size();) {
-      const char32_t c = next_utf8(utf8, pos);
-      if (c < kKeySpace) continue;
-      if (auto key = key_for_char(c)) give(*key);
-    }
-  }
-
-  // Hands a key to the program; the buffer holds as many keys as the PC's.
-  // Called with the mutex held.
-  void give(Key key) {
-    if (inbox_.size() >= KeyQueue::kCapacity) return drop_notice();
-    inbox_.push_back(key);
-    changed_.notify_all();
+    for (const Key key : keys_of_text(text)) controls_.give(key);
   }
 
   void drop_notice() {
@@ -349,11 +257,7 @@ class WindowBackend final : public Backend {
   // Ends the program at once: its waits see the closing, and a program
   // that does not wait is cut off after a short grace.
   bool close() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-      changed_.notify_all();
-    }
+    controls_.close();
     if (!program_.join(kCloseGraceMs)) {
       std::fflush(stdout);
       std::_Exit(kExitInterrupted);
@@ -363,10 +267,7 @@ class WindowBackend final : public Backend {
 
   void show_title() {
     std::string title = options_.program;
-    {
-      std::lock_guard lock(mutex_);
-      if (paused_) title += " — paused";
-    }
+    if (controls_.paused()) title += " — paused";
     if (recorder_) title += " — REC";
     if (notice_until_) title += " — " + notice_;
     SDL_SetWindowTitle(window_, title.c_str());
@@ -375,7 +276,7 @@ class WindowBackend final : public Backend {
   // --- the picture ---
 
   void present_latest() {
-    if (session_->latest_frame(frame_version_, frame_)) {
+    if (session_->watchers().latest_frame(frame_version_, frame_)) {
       upload();
       if (recorder_) recorder_->shown(frame_, recording_time(), recording_time());
     }
@@ -476,20 +377,11 @@ class WindowBackend final : public Backend {
   }
 
   const Options options_;
-  const double speed_;
   const Uint32 frame_event_, end_event_, wake_event_;
+  // Shared with the program's thread, which waits in them.
+  WindowControls controls_;
   Session* session_ = nullptr;
   ProgramThread program_;
-
-  // Shared with the program's thread.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Key> inbox_;
-  bool paused_ = false;
-  bool stepping_ = false;
-  bool closing_ = false;
-  double clock_base_ = 0;
-  Clock::time_point real_base_ = Clock::now();
 
   // This thread's own.
   SDL_Window* window_ = nullptr;

@@ -1,0 +1,123 @@
+#include "backends/controls.h"
+
+#include <algorithm>
+
+#include "options.h"
+#include "program.h"
+
+namespace rc {
+
+namespace {
+using Milliseconds = std::chrono::duration<double, std::milli>;
+}
+
+TeachingControls::TeachingControls(double speed) : speed_(std::clamp(speed, kSlowestSpeed, kFastestSpeed)) {}
+
+double TeachingControls::program_time() const {
+  if (paused_) return clock_base_;
+  return clock_base_ + Milliseconds(RealClock::now() - real_base_).count() * speed_;
+}
+
+TeachingControls::RealClock::time_point TeachingControls::real_time_of(double program_ms) const {
+  return real_base_ +
+         std::chrono::duration_cast<RealClock::duration>(Milliseconds((program_ms - clock_base_) / speed_));
+}
+
+void TeachingControls::hold_at(double program_ms) {
+  clock_base_ = program_ms;
+  paused_ = true;
+}
+
+void TeachingControls::release() {
+  real_base_ = RealClock::now();
+  paused_ = false;
+  changed();
+}
+
+double TeachingControls::now() {
+  std::lock_guard lock(mutex_);
+  return program_time();
+}
+
+WaitEnd TeachingControls::wait(double until) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (closing_) throw ProgramEnd{kExitInterrupted};
+    if (!paused_ && !inbox_.empty()) return WaitEnd::Key;
+    if (!paused_ && until != kForever && program_time() >= until) {
+      if (stepping_) {
+        stepping_ = false;
+        // held exactly at the deadline, so the step ends where the delay does
+        hold_at(until);
+        held();
+      } else {
+        deadline_passed(lock);
+      }
+      return WaitEnd::Deadline;
+    }
+    if (paused_ || until == kForever) sleep(lock, std::nullopt);
+    else sleep(lock, real_time_of(until));
+  }
+}
+
+bool TeachingControls::next_key(Key& key) {
+  std::lock_guard lock(mutex_);
+  if (paused_ || inbox_.empty()) return false;
+  key = inbox_.front();
+  inbox_.pop_front();
+  return true;
+}
+
+void TeachingControls::start() {
+  std::lock_guard lock(mutex_);
+  clock_base_ = 0;
+  real_base_ = RealClock::now();
+}
+
+// The inbox holds what was typed until the program's next wait, which puts
+// it into the program's keyboard buffer: that buffer's limit is the one
+// the user meets.
+void TeachingControls::give(Key key) {
+  std::lock_guard lock(mutex_);
+  inbox_.push_back(key);
+  changed();
+}
+
+void TeachingControls::pause(bool on) {
+  std::lock_guard lock(mutex_);
+  stepping_ = false;
+  if (on && !paused_) hold_at(program_time());
+  else if (!on && paused_) release();
+}
+
+void TeachingControls::step() {
+  std::lock_guard lock(mutex_);
+  stepping_ = true;
+  if (paused_) release();
+}
+
+void TeachingControls::set_speed(double speed) {
+  std::lock_guard lock(mutex_);
+  clock_base_ = program_time();
+  real_base_ = RealClock::now();
+  speed_ = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
+  changed();
+}
+
+double TeachingControls::speed() const {
+  std::lock_guard lock(mutex_);
+  return speed_;
+}
+
+bool TeachingControls::paused() const {
+  std::lock_guard lock(mutex_);
+  return paused_;
+}
+
+void TeachingControls::close() {
+  std::lock_guard lock(mutex_);
+  closing_ = true;
+  changed();
+}
+
+}  // namespace rc

@@ -1,0 +1,52 @@
+#include "backends/window/keymap.h"
+
+#include "cp866.h"
+
+namespace rc {
+
+std::optional<uint8_t> pc_scan_code(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scan::F1 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_F11: return scan::F11;
+    case SDLK_F12: return scan::F12;
+    case SDLK_UP: return scan::Up;
+    case SDLK_DOWN: return scan::Down;
+    case SDLK_LEFT: return scan::Left;
+    case SDLK_RIGHT: return scan::Right;
+    case SDLK_HOME: return scan::Home;
+    case SDLK_END: return scan::End;
+    case SDLK_PAGEUP: return scan::PgUp;
+    case SDLK_PAGEDOWN: return scan::PgDn;
+    case SDLK_INSERT: return scan::Ins;
+    case SDLK_DELETE: return scan::Del;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<Key> key_of(const SDL_Keysym& keysym) {
+  switch (keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key{kKeyEnter};
+    case SDLK_ESCAPE: return Key{kKeyEsc};
+    case SDLK_BACKSPACE: return Key{kKeyBackspace};
+    case SDLK_TAB: return Key{kKeyTab};
+    default: break;
+  }
+  // by position, so Ctrl+A is 1 under any layout
+  if ((keysym.mod & KMOD_CTRL) && keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+    return Key{static_cast<uint8_t>(1 + keysym.scancode - SDL_SCANCODE_A)};
+  if (auto scan_code = pc_scan_code(keysym.sym)) return extended_key(*scan_code);
+  return std::nullopt;
+}
+
+std::vector<Key> keys_of_text(std::string_view utf8) {
+  std::vector<Key> keys;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = next_utf8(utf8, pos);
+    if (c < kKeySpace) continue;
+    if (auto key = key_for_char(c)) keys.push_back(*key);
+  }
+  return keys;
+}
+
+}  // namespace rc

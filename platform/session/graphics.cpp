@@ -1,0 +1,69 @@
+#include "session/graphics.h"
+
+namespace rc {
+
+namespace {
+// The graphics whose active page the views show.
+Graphics* g_current = nullptr;
+}  // namespace
+
+Graphics::~Graphics() {
+  if (g_current == this) clear_current();
+}
+
+void Graphics::enter(ModeSize size) {
+  raster_.reset(size.width, size.height, size.pages);
+  draw_ = DrawState{};
+  on_ = true;
+  expose();
+}
+
+void Graphics::leave() {
+  on_ = false;
+  expose();
+}
+
+void Graphics::set_active_page(int page) {
+  raster_.set_active_page(page);
+  expose();
+}
+
+int Graphics::take_result() {
+  const int code = result_;
+  result_ = grOk;
+  return code;
+}
+
+IndexedImage Graphics::picture() const {
+  IndexedImage image;
+  image.palette.assign(kStandardPalette.begin(), kStandardPalette.end());
+  image.palette[0] = kStandardPalette[draw_.background];
+  image.width = raster_.width();
+  image.height = raster_.height();
+  const uint8_t* pixels = raster_.page_pixels(raster_.visual_page());
+  image.pixels.assign(pixels, pixels + image.width * image.height);
+  return image;
+}
+
+void Graphics::make_current() {
+  g_current = this;
+  expose();
+}
+
+void Graphics::clear_current() {
+  g_current = nullptr;
+  g_reading_view = g_drawing_view = PixelView{};
+}
+
+void Graphics::expose() {
+  if (g_current != this) return;
+  PixelView view;
+  if (on_) {
+    // the raster's own page, which stays where it is until the next mode switch
+    view = PixelView{raster_.page_pixels(raster_.active_page()), raster_.width(), raster_.height()};
+  }
+  g_reading_view = view;
+  g_drawing_view = traced_ ? PixelView{} : view;
+}
+
+}  // namespace rc

@@ -1,0 +1,96 @@
+// The graphics state of a run: whether graphics are shown, the pages of the
+// raster, the drawing state that initgraph sets and the drawing calls use,
+// and the result code that graphresult reports.
+//
+// The pixel operations are called millions of times by the fills, so the
+// active page of the running program's graphics is also kept where they
+// reach it in one load, as a view: pixels, width and height. The view is
+// empty (0 x 0) while graphics are off, so the one bounds test that every
+// pixel needs anyway also sends a call before initgraph down the slow path,
+// which reports it. The drawing view is empty too while calls are traced,
+// since a traced pixel has its trace line to write first.
+#pragma once
+#include <cstdint>
+
+#include "image.h"
+#include "raster.h"
+#include "screen.h"
+
+namespace rc {
+
+// The drawing state that initgraph sets and the drawing calls use.
+struct DrawState {
+  int colour = WHITE;
+  int background = BLACK;
+  int fill_colour = WHITE;
+  int fill_pattern = SOLID_FILL;
+  int x = 0, y = 0;
+};
+
+// A graphics mode: its size and how many pages it has.
+struct ModeSize {
+  int width, height, pages;
+};
+
+// The active page as the pixel operations touch it directly.
+struct PixelView {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  // One unsigned comparison an axis: a negative coordinate wraps to a large one.
+  bool inside(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+  }
+};
+
+// What getpixel may read, and what putpixel may write without a trace line.
+inline PixelView g_reading_view;
+inline PixelView g_drawing_view;
+
+class Graphics {
+ public:
+  // `available`: a screen can be shown, so initgraph can start graphics;
+  // `traced`: the drawing calls write trace lines.
+  Graphics(bool available, bool traced) : available_(available), traced_(traced) {}
+  ~Graphics();
+
+  bool available() const { return available_; }
+  bool on() const { return on_; }
+
+  // Switches to a graphics mode, or back to the text screen. A mode
+  // switch starts every mode afresh, as the adapter did: black pages and
+  // the default drawing state.
+  void enter(ModeSize size);
+  void leave();
+
+  Raster& raster() { return raster_; }
+  const Raster& raster() const { return raster_; }
+  DrawState& draw() { return draw_; }
+  void set_active_page(int page);
+
+  // The result code of the last initgraph or refused request.
+  void report(int code) { result_ = code; }
+  // Reading the result resets it, so each failure is reported once.
+  int take_result();
+
+  // The shown page in the palette as setbkcolor set it.
+  IndexedImage picture() const;
+
+  // Makes these the graphics that the pixel views show (the running
+  // program's), or none at all.
+  void make_current();
+  static void clear_current();
+
+ private:
+  // Puts the active page into the views, when these are the current graphics.
+  void expose();
+
+  bool available_;
+  bool traced_;
+  bool on_ = false;
+  int result_ = grOk;
+  Raster raster_;
+  DrawState draw_;
+};
+
+}  // namespace rc

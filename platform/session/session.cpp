@@ -1,0 +1,116 @@
+#include "session/session.h"
+
+#include <cstdio>
+
+namespace rc {
+
+Session::Session(Options options, std::unique_ptr<Backend> backend)
+    : options_(std::move(options)),
+      backend_(std::move(backend)),
+      device_(backend_->device()),
+      keyboard_(options_),
+      clock_(device_, options_.time_limit_ms, options_.headless()),
+      console_(device_.echoes_console()),
+      watchers_(options_, device_.records_itself(), [this] { return shown_picture(); }),
+      graphics_(device_.has_display(), watchers_.trace().on()) {}
+
+Session::~Session() {
+  if (g_current_session == this) set_session(nullptr);
+}
+
+// --- the waits ---
+
+void Session::delay(unsigned ms) {
+  // a wait of a frame or more shows the picture as it is now
+  watchers_.publish(ms >= kFrameMs);
+  const double start = now();
+  const double end = clock_.delay_end(ms);
+  watchers_.record(start, end);
+  wait_until(end, false);
+}
+
+void Session::wait_until(double until, bool stop_at_key) {
+  trace().flush();
+  const bool limited = until > clock_.time_limit();
+  const double stop = limited ? clock_.time_limit() : until;
+  while (device_.wait(stop) == WaitEnd::Key) {
+    collect_keys();
+    if (stop_at_key) return;
+  }
+  if (limited) {
+    end_run(kExitTimeLimit, "the run has passed its time limit of " +
+                                std::to_string(static_cast<long>(clock_.time_limit())) + " ms of program time");
+  }
+}
+
+void Session::collect_keys() {
+  Key key;
+  while (device_.next_key(key)) {
+    if (!keyboard_.arrive(key)) device_.key_dropped();
+  }
+}
+
+void Session::await_key() {
+  std::fflush(stdout);
+  watchers_.publish(true);
+  const double start = now();
+  bool waited = false;
+  while (!keyboard_.has_code()) {
+    if (keyboard_.press_due(now())) continue;
+    const auto due = keyboard_.next_due();
+    if (!due && !device_.has_keyboard()) {
+      end_run(kExitNoKeysLeft, "the program waits for a key at " + std::to_string(ms()) +
+                                   " ms of program time, and no key is left to press");
+    }
+    wait_until(due.value_or(kForever), true);
+    waited = true;
+  }
+  if (waited) clock_.restart_deadlines();
+  watchers_.record(start, now());
+}
+
+bool Session::key_waiting() {
+  watchers_.publish(false);
+  watchers_.record(now(), now());
+  if (device_.wait(now()) == WaitEnd::Key) collect_keys();
+  keyboard_.press_due(now());
+  return keyboard_.has_code();
+}
+
+void Session::read_line() {
+  watchers_.snapshot();
+  console_.edit_line([this] {
+    await_key();
+    return take_key();
+  });
+}
+
+// --- mode switches ---
+
+void Session::start_graphics(ModeSize size) {
+  graphics_.enter(size);
+  console_.show_over(&graphics_.raster());
+}
+
+void Session::stop_graphics() {
+  graphics_.leave();
+  console_.show_over(nullptr);
+}
+
+IndexedImage Session::shown_picture() const {
+  return graphics_.on() ? graphics_.picture() : console_.picture();
+}
+
+// --- ending ---
+
+void Session::end_run(int code, const std::string& message) {
+  warn(options_, message);
+  throw ProgramEnd{code};
+}
+
+void Session::finish() {
+  watchers_.finish(now());
+  open_files_.clear();
+}
+
+}  // namespace rc

@@ -1,0 +1,123 @@
+// One program run: the parts that the services share, and the waits that
+// bring them together. Each part keeps its own rules and state:
+//   Clock        the program's clock, the delays' deadlines, the time limit
+//   Keyboard     the key buffer, key scripts, standard input as keys
+//   TextConsole  the text screen, its echo, the line editor, the typed line
+//   Graphics     the raster, the drawing state, the result code, the mode
+//   Watchers     the trace, snapshots, recording and published frames
+// and every service talks to the part it needs. The session itself only
+// holds them, switches modes (which concerns the graphics and the
+// console at once) and runs the waits, where the program's time passes,
+// keys arrive and the watchers look at the screen.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/backend.h"
+#include "options.h"
+#include "program.h"
+#include "session/clock.h"
+#include "session/graphics.h"
+#include "session/keyboard.h"
+#include "session/random.h"
+#include "session/text_console.h"
+#include "session/watchers.h"
+
+namespace rc {
+
+class Session final {
+ public:
+  // A run with these options on this back-end; the key script is parsed
+  // and the trace opened here, so a bad script or trace file stops the run
+  // before the program starts.
+  Session(Options options, std::unique_ptr<Backend> backend);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const Options& options() const { return options_; }
+  Backend& backend() { return *backend_; }
+
+  Clock& clock() { return clock_; }
+  Keyboard& keyboard() { return keyboard_; }
+  TextConsole& console() { return console_; }
+  Graphics& graphics() { return graphics_; }
+  const Graphics& graphics() const { return graphics_; }
+  Watchers& watchers() { return watchers_; }
+  Random& random() { return random_; }
+
+  // The program's clock, as the services stamp their trace lines.
+  double now() const { return clock_.now(); }
+  long ms() const { return clock_.ms(); }
+  Trace& trace() { return watchers_.trace(); }
+
+  // --- the waits ---
+  // Waits `ms` milliseconds by deadlines, so that short delays add up exactly.
+  void delay(unsigned ms);
+  // Waits until a key code is there (pressing script keys when due).
+  void await_key();
+  // True when a key code is waiting; collects keys that have arrived.
+  bool key_waiting();
+  // Takes the next key code, or the next whole key, from the buffer.
+  int take_code() { return keyboard_.take_code(now()); }
+  Key take_key() { return keyboard_.take_key(now()); }
+  // Reads one line of keyboard input, echoed and editable, for the readers.
+  void read_line();
+
+  // --- mode switches ---
+  // Starts a graphics mode, the console writing over its picture.
+  void start_graphics(ModeSize size);
+  // Back to the text screen.
+  void stop_graphics();
+
+  // The picture as it is shown: the text screen, or the visual page in the
+  // palette as set by setbkcolor.
+  IndexedImage shown_picture() const;
+
+  // A file the program opened: it stays open until the run ends, as the
+  // course's programs left their files.
+  void keep_open(std::FILE* file) { open_files_.emplace_back(file); }
+
+  // --- ending ---
+  // Prints a message of the platform's own on standard error and ends the run.
+  [[noreturn]] void end_run(int code, const std::string& message);
+  // What the entry does after the program returns or ends: the last
+  // snapshot, flushed output, the recording completed, the trace and the
+  // program's files closed.
+  void finish();
+
+ private:
+  // Waits on the device until `until`, collecting real keys that arrive,
+  // and ends the run if the time limit comes first.
+  void wait_until(double until, bool stop_at_key);
+  // Moves the keys that arrived into the buffer, which drops what does not fit.
+  void collect_keys();
+
+  Options options_;
+  std::unique_ptr<Backend> backend_;
+  Device& device_;
+  Keyboard keyboard_;
+  Clock clock_;
+  TextConsole console_;
+  Watchers watchers_;
+  Graphics graphics_;
+  Random random_;
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::vector<std::unique_ptr<std::FILE, FileCloser>> open_files_;
+};
+
+// The run's session, set by the entry (or by a test), whose graphics the
+// pixel operations then reach directly.
+inline Session* g_current_session = nullptr;
+inline Session& session() { return *g_current_session; }
+inline void set_session(Session* session) {
+  g_current_session = session;
+  if (session) session->graphics().make_current();
+  else Graphics::clear_current();
+}
+
+}  // namespace rc

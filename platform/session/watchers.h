@@ -1,0 +1,70 @@
+// What watches a run without changing it: the call trace, the snapshots,
+// the recording of what the screen shows, and the publication of the shown
+// picture to a window or page that presents it. None of them can stop the
+// run: a snapshot or recording that cannot be written is reported once,
+// and the run goes on without it.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "image.h"
+#include "recorder.h"
+#include "trace.h"
+
+namespace rc {
+
+struct Options;
+
+class Watchers {
+ public:
+  // Opens the trace (a std::runtime_error when it cannot be made, which
+  // stops the run before it starts), the snapshot folder and, unless the
+  // back-end records what it shows itself, the recording. `shown` builds
+  // the picture as it is shown now.
+  Watchers(const Options& options, bool backend_records, std::function<IndexedImage()> shown);
+  ~Watchers();
+
+  Trace& trace() { return trace_; }
+
+  // Writes the shown picture as the next snapshot, when snapshots are on.
+  void snapshot();
+  // Tells the recording what is on the screen from `from` until `until`.
+  void record(double from, double until);
+
+  // From now on the shown picture is handed over at the program's waits, at
+  // most once a frame, and `changed` is called (on the program's thread)
+  // whenever a new one is waiting.
+  void show_frames(std::function<void()> changed);
+  // Hands the shown picture over if it changed and a frame's time has
+  // passed since the last one, or at once when `now` is set.
+  void publish(bool now);
+  // The newest picture handed over, when newer than `version` (which it updates).
+  bool latest_frame(uint64_t& version, IndexedImage& frame);
+
+  // At the end of the run, at program time `at`: the last snapshot, the
+  // recording completed, the trace closed.
+  void finish(double at);
+
+ private:
+  const Options& options_;
+  std::function<IndexedImage()> shown_;
+  Trace trace_;
+
+  int snapshot_count_ = 0;
+  bool snapshot_failed_ = false;
+
+  // The run's recording, when --record asks for one and no window records it.
+  std::unique_ptr<Recorder> recorder_;
+
+  std::function<void()> frame_changed_;
+  std::mutex frame_mutex_;
+  IndexedImage frame_;
+  uint64_t frame_version_ = 0;
+  std::chrono::steady_clock::time_point last_frame_time_;
+};
+
+}  // namespace rc
