@@ -184,5 +184,20 @@ TEST_P(FileFailure, StopsWithTheRuntimeErrorBeforeFilling) {
 INSTANTIATE_TEST_SUITE_P(Polyfile, FileFailure, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder where the file should be opens like a file but has nothing to
+// read; read as an empty file it would fill nothing and end as if all were
+// well. It is runtime error 5, and the message says why.
+TEST(PolyfileFolder, InPlaceOfTheFileIsRuntimeError5) {
+  const std::string folder = fresh_folder("polyfile-folder");
+  std::filesystem::create_directory(folder + "/text.txt");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{folder}}) {
+    std::vector<std::string> run_args = args;
+    run_args.insert(run_args.end(), {"--headless", "--keys", "x"});
+    const ProgramResult result = run_program("polyfile", run_args, "", folder);
+    EXPECT_EQ(result.exit_code, 5) << (args.empty() ? "text.txt" : folder);
+    EXPECT_THAT(result.err, ::testing::HasSubstr("is a folder, not a file"));
+  }
+}
+
 }  // namespace
 }  // namespace rc::test

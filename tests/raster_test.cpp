@@ -574,7 +574,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   start_graphics();
                                   closegraph();
                                   line(0, 0, 10, 10);
+                                }},
+                      // the pixels' direct path closes with the mode too
+                      EarlyCall{"putpixel after closegraph", [] {
+                                  start_graphics();
+                                  closegraph();
+                                  putpixel(1, 1, 1);
+                                }},
+                      EarlyCall{"getpixel after closegraph", [] {
+                                  start_graphics();
+                                  closegraph();
+                                  getpixel(1, 1);
                                 }}));
+
+// putpixel and getpixel reach the active page directly; they follow it
+// when another page is made active, and a new mode's pages.
+TEST(ScreenTest, PixelsFollowTheActivePage) {
+  HeadlessRun run;
+  Session& s = run.session();
+  EXPECT_EQ(run.run([&] {
+    start_two_pages();
+    setactivepage(1);
+    putpixel(5, 5, RED);
+    EXPECT_EQ(getpixel(5, 5), RED);
+    EXPECT_EQ(s.graphics().raster().page_pixels(0)[5 * 640 + 5], BLACK);
+    setactivepage(0);
+    EXPECT_EQ(getpixel(5, 5), BLACK);
+    start_graphics();
+    putpixel(639, 479, GREEN);
+    EXPECT_EQ(getpixel(639, 479), GREEN);
+  }), 0);
+}
 
 // A second initgraph starts afresh: black pages, the default colour,
 // position and background, and page 0 active and shown.

@@ -15,7 +15,7 @@ TeachingControls::TeachingControls(double speed) : speed_(std::clamp(speed, kSlo
 
 double TeachingControls::program_time() const {
   if (paused_) return clock_base_;
-  return clock_base_ + Milliseconds(RealClock::now() - real_base_).count() * speed_;
+  return clock_base_ + Milliseconds(real_now() - real_base_).count() * speed_;
 }
 
 TeachingControls::RealClock::time_point TeachingControls::real_time_of(double program_ms) const {
@@ -29,7 +29,7 @@ void TeachingControls::hold_at(double program_ms) {
 }
 
 void TeachingControls::release() {
-  real_base_ = RealClock::now();
+  real_base_ = real_now();
   paused_ = false;
   changed();
 }
@@ -71,7 +71,7 @@ bool TeachingControls::next_key(Key& key) {
 void TeachingControls::start() {
   std::lock_guard lock(mutex_);
   clock_base_ = 0;
-  real_base_ = RealClock::now();
+  real_base_ = real_now();
 }
 
 // The inbox holds what was typed until the program's next wait, which puts
@@ -99,7 +99,7 @@ void TeachingControls::step() {
 void TeachingControls::set_speed(double speed) {
   std::lock_guard lock(mutex_);
   clock_base_ = program_time();
-  real_base_ = RealClock::now();
+  real_base_ = real_now();
   speed_ = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
   changed();
 }

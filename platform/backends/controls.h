@@ -65,6 +65,8 @@ class TeachingControls : public Device {
   virtual void deadline_passed(std::unique_lock<std::mutex>&) {}
   // The program has just been held at the end of a step, with `lock` held.
   virtual void held() {}
+  // The real time the program's clock runs against.
+  virtual RealClock::time_point real_now() const { return RealClock::now(); }
 
   // Wakes the program's thread to look at the controls again.
   void changed() { changed_.notify_all(); }

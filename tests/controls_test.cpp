@@ -1,0 +1,182 @@
+// The teaching controls that the window and the page share, in-process on
+// a clock of the test's own: pause, step, speed, the inbox of typed keys,
+// closing; and the one limit of 15 waiting keys that typed keys meet.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "backends/controls.h"
+#include "console.h"
+#include "program.h"
+#include "session/session.h"
+
+namespace rc::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Controls whose real time moves only when the test moves it, or when a
+// wait sleeps to a deadline. A wait that would sleep for ever runs what the
+// test has set to happen meanwhile (a person pressing a key, say).
+class TestControls final : public TeachingControls {
+ public:
+  explicit TestControls(double speed = 1) : TeachingControls(speed) {}
+
+  void advance(double ms) {
+    std::lock_guard lock(mutex_);
+    real_ += std::chrono::duration_cast<RealClock::duration>(std::chrono::duration<double, std::milli>(ms));
+  }
+  void key_dropped() override { ++dropped; }
+
+  std::function<void()> meanwhile;
+  int dropped = 0;
+  int holds = 0;
+
+ private:
+  RealClock::time_point real_now() const override { return real_; }
+  void sleep(std::unique_lock<std::mutex>& lock, std::optional<RealClock::time_point> until) override {
+    if (until) {
+      real_ = std::max(real_, *until);
+      return;
+    }
+    ASSERT_TRUE(meanwhile) << "the wait would sleep for ever";
+    auto happen = std::move(meanwhile);
+    meanwhile = nullptr;
+    lock.unlock();
+    happen();
+    lock.lock();
+  }
+  void held() override { ++holds; }
+
+  RealClock::time_point real_{};
+};
+
+struct SpeedCase {
+  double speed;
+  double real_ms, program_ms;
+};
+
+class Speed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(Speed, ScalesTheProgramsClock) {
+  TestControls controls(GetParam().speed);
+  controls.start();
+  controls.advance(GetParam().real_ms);
+  EXPECT_DOUBLE_EQ(controls.now(), GetParam().program_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, Speed,
+                         ::testing::Values(SpeedCase{1, 100, 100}, SpeedCase{4, 100, 400}, SpeedCase{0.25, 100, 25},
+                                           SpeedCase{16, 50, 800}));
+
+TEST(Controls, ANewSpeedGoesOnFromTheTimeReached) {
+  TestControls controls;
+  controls.start();
+  controls.advance(100);
+  controls.set_speed(4);
+  controls.advance(10);
+  EXPECT_DOUBLE_EQ(controls.now(), 140);
+}
+
+TEST(Controls, PauseHoldsTheClockAndGoingOnStartsItFromThere) {
+  TestControls controls;
+  controls.start();
+  controls.advance(50);
+  controls.toggle_pause();
+  controls.advance(1000);
+  EXPECT_TRUE(controls.paused());
+  EXPECT_DOUBLE_EQ(controls.now(), 50);
+  controls.toggle_pause();
+  controls.advance(10);
+  EXPECT_DOUBLE_EQ(controls.now(), 60);
+}
+
+TEST(Controls, AWaitEndsAtItsDeadline) {
+  TestControls controls(2);
+  controls.start();
+  EXPECT_EQ(controls.wait(30), WaitEnd::Deadline);
+  EXPECT_DOUBLE_EQ(controls.now(), 30);
+}
+
+// Held, a wait sleeps; a step lets it end at its deadline, exactly, and
+// holds the program there again.
+TEST(Controls, AStepEndsTheCurrentWaitAndHoldsAgain) {
+  TestControls controls;
+  controls.start();
+  controls.pause(true);
+  controls.meanwhile = [&] { controls.step(); };
+  EXPECT_EQ(controls.wait(100), WaitEnd::Deadline);
+  EXPECT_TRUE(controls.paused());
+  EXPECT_EQ(controls.holds, 1);
+  controls.advance(500);
+  EXPECT_DOUBLE_EQ(controls.now(), 100);
+}
+
+TEST(Controls, PausingForgetsAStepUnderWay) {
+  TestControls controls;
+  controls.start();
+  controls.step();
+  controls.pause(true);
+  controls.pause(false);
+  EXPECT_EQ(controls.wait(10), WaitEnd::Deadline);
+  EXPECT_FALSE(controls.paused());
+}
+
+// The inbox only carries keys to the program's next wait; it keeps all of
+// them, and none reaches the program while it is held.
+TEST(Controls, TypedKeysWaitInTheInboxAndNoneIsTakenWhileHeld) {
+  TestControls controls;
+  controls.start();
+  controls.pause(true);
+  controls.give(Key{'a'});
+  Key key;
+  EXPECT_FALSE(controls.next_key(key));
+  controls.pause(false);
+  for (int i = 0; i < 19; ++i) controls.give(Key{'b'});
+  ASSERT_EQ(controls.wait(kForever), WaitEnd::Key);
+  int keys = 0;
+  while (controls.next_key(key)) ++keys;
+  EXPECT_EQ(keys, 20);
+}
+
+TEST(Controls, ClosingEndsTheProgramAtItsWaitHeldOrNot) {
+  for (const bool held : {false, true}) {
+    TestControls controls;
+    controls.start();
+    controls.pause(held);
+    controls.close();
+    try {
+      controls.wait(kForever);
+      ADD_FAILURE() << "the wait went on" << (held ? " while held" : "");
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.code, kExitInterrupted);
+    }
+  }
+}
+
+// Twenty keys typed while the program is busy reach its wait at once; the
+// keyboard buffer keeps fifteen, as the PC's did, and the rest are dropped
+// and told about, once each.
+TEST(Controls, KeysBeyondTheBufferAreDroppedOnce) {
+  auto device = std::make_unique<TestControls>();
+  TestControls& controls = *device;
+  Options options;
+  options.program = "test";
+  Session session(options, plain_host(std::move(device)));
+  set_session(&session);
+  controls.start();
+  for (int i = 0; i < 20; ++i) controls.give(Key{static_cast<uint8_t>('a' + i)});
+  std::vector<int> codes;
+  for (int i = 0; i < 15; ++i) codes.push_back(getch());
+  EXPECT_EQ(controls.dropped, 5);
+  EXPECT_EQ(codes.front(), 'a');
+  EXPECT_EQ(codes.back(), 'a' + 14);
+  EXPECT_FALSE(kbhit());
+  set_session(nullptr);
+}
+
+}  // namespace
+}  // namespace rc::test

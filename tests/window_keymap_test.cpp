@@ -1,0 +1,99 @@
+// What the window makes of the desktop's keys, in-process: every key that
+// types no text and every kind of text, through the same mapping the
+// window uses, without a display.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "backends/window/keymap.h"
+
+namespace rc {
+void PrintTo(const Key& key, std::ostream* out) { *out << "{" << int(key.code) << ", " << int(key.scan) << "}"; }
+}  // namespace rc
+
+namespace rc::test {
+namespace {
+
+struct KeyDownCase {
+  const char* name;
+  SDL_Keycode sym;
+  SDL_Scancode scancode;
+  Uint16 mod;
+  std::optional<Key> key;
+};
+void PrintTo(const KeyDownCase& c, std::ostream* out) { *out << c.name; }
+
+const KeyDownCase kKeyDowns[] = {
+    {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, Key{13}},
+    {"KeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, Key{13}},
+    {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, Key{27}},
+    {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, Key{8}},
+    {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, Key{9}},
+    {"CtrlA", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, Key{1}},
+    {"CtrlZ", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, Key{26}},
+    // under a Russian layout the key of A gives another letter, and Ctrl+A is still 1
+    {"CtrlAUnderAnotherLayout", 0x0444, SDL_SCANCODE_A, KMOD_LCTRL, Key{1}},
+    {"F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, Key{0, 59}},
+    {"F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, Key{0, 68}},
+    {"F11", SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, Key{0, 133}},
+    {"F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, Key{0, 134}},
+    {"Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, Key{0, 72}},
+    {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, Key{0, 80}},
+    {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, Key{0, 75}},
+    {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, Key{0, 77}},
+    {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, Key{0, 71}},
+    {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, Key{0, 79}},
+    {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, Key{0, 73}},
+    {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, Key{0, 81}},
+    {"Ins", SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, Key{0, 82}},
+    {"Del", SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE, Key{0, 83}},
+    // printable keys come as text, and keys the PC had not give nothing
+    {"LetterAlone", SDLK_a, SDL_SCANCODE_A, KMOD_NONE, std::nullopt},
+    {"ShiftedLetter", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, std::nullopt},
+    {"F13", SDLK_F13, SDL_SCANCODE_F13, KMOD_NONE, std::nullopt},
+    {"ShiftAlone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
+};
+
+class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
+
+TEST_P(KeyDown, GivesThePcsCodes) {
+  const KeyDownCase& c = GetParam();
+  SDL_Keysym keysym{};
+  keysym.sym = c.sym;
+  keysym.scancode = c.scancode;
+  keysym.mod = c.mod;
+  EXPECT_EQ(key_of(keysym), c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, KeyDown, ::testing::ValuesIn(kKeyDowns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TextCase {
+  const char* name;
+  const char* utf8;
+  std::vector<Key> keys;
+};
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+const TextCase kTexts[] = {
+    {"Letter", "a", {Key{'a'}}},
+    {"Brace", "{", {Key{'{'}}},
+    {"CyrillicLetterIsItsCp866Code", "ж", {Key{0xA6}}},
+    {"SeveralCharactersAtOnce", "aб1", {Key{'a'}, Key{0xA1}, Key{'1'}}},
+    // a control character's key came as a key-down already
+    {"ControlCharacterLeftOut", "\t", {}},
+    {"CharacterNoKeyTypesLeftOut", "€", {}},
+};
+
+class TextInput : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextInput, TypesItsCharactersCp866Codes) { EXPECT_EQ(keys_of_text(GetParam().utf8), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(Window, TextInput, ::testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rc::test
