@@ -194,7 +194,6 @@ namespace {
   s.graphics().raster().put(x, y, colour & kColourMask);
 }
 
-[[gnu::cold, gnu::noinline]] int get_checked(int x, int y) { return drawing().graphics().raster().get(x, y); }
 }  // namespace
 
 // A pixel on the screen of started, untraced graphics is one bounds test
@@ -202,17 +201,20 @@ namespace {
 void putpixel(int x, int y, int colour) {
   const rc::PixelView& view = rc::g_drawing_view;
   if (view.inside(x, y)) [[likely]] {
-    view.pixels[y * view.width + x] = static_cast<uint8_t>(colour & kColourMask);
+    view.at(x, y) = static_cast<uint8_t>(colour & kColourMask);
     return;
   }
   put_checked(x, y, colour);
 }
 
-// Not traced: the seed fills read millions of pixels, and a read changes nothing.
+// Not traced: the seed fills read millions of pixels, and a read changes
+// nothing. Off the screen it gives 0 without leaving the caller's loop, so
+// the loops of the fills that only read keep the view in registers.
 int getpixel(int x, int y) {
   const rc::PixelView& view = rc::g_reading_view;
-  if (view.inside(x, y)) [[likely]] return view.pixels[y * view.width + x];
-  return get_checked(x, y);
+  if (view.inside(x, y)) [[likely]] return view.at(x, y);
+  if (view.pixels) return 0;
+  fail_not_initialized(rc::session());
 }
 
 void line(int x1, int y1, int x2, int y2) {

@@ -58,10 +58,8 @@ void Graphics::clear_current() {
 void Graphics::expose() {
   if (g_current != this) return;
   PixelView view;
-  if (on_) {
-    // the raster's own page, which stays where it is until the next mode switch
-    view = PixelView{raster_.page_pixels(raster_.active_page()), raster_.width(), raster_.height()};
-  }
+  // the raster's own page, which stays where it is until the next mode switch
+  if (on_ && raster_.width() == PixelView::kWidth) view = PixelView{raster_.page_pixels(raster_.active_page()), raster_.height()};
   g_reading_view = view;
   g_drawing_view = traced_ ? PixelView{} : view;
 }
