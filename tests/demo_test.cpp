@@ -3,34 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "program_list.h"
 #include "support/gif.h"
 #include "support/programs.h"
 
 extern char** environ;
 
-namespace rc::test {
+namespace rc {
+
+// A program in a test's name and messages: by its name.
+void PrintTo(const ListedProgram& program, std::ostream* out) { *out << program.name; }
+
+namespace test {
 namespace {
 
 const std::string kSource = RASTERCLASS_SOURCE_DIR;
 
-const char* const kPrograms[] = {"rasterfill", "polyfill",  "polyfile",  "shapexform", "linexform", "pivotturn",
-                                 "stepturn",   "wirespin",  "solidspin", "clipstep",   "clipburst"};
-
 // Every demo walks its program through to the end, dialogues answered.
-class Demo : public ::testing::TestWithParam<const char*> {};
+class Demo : public ::testing::TestWithParam<ListedProgram> {};
 
 TEST_P(Demo, RunsItsProgramToTheEnd) {
-  const std::string program = GetParam();
-  std::vector<std::string> args = {"--headless", "--keys", "@" + kSource + "/" + program + "/demo.keys"};
-  if (program == "polyfile") args.push_back(kSource + "/polyfile/text.txt");
-  const ProgramResult result = run_program(program, args);
+  const ListedProgram& program = GetParam();
+  const ProgramResult result = run_program(program.name, program.demo_arguments());
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Demo, ::testing::ValuesIn(kPrograms));
+INSTANTIATE_TEST_SUITE_P(Programs, Demo, ::testing::ValuesIn(listed_programs()),
+                         [](const ::testing::TestParamInfo<ListedProgram>& info) { return info.param.name; });
 
 // The environment without the variables that name a display.
 std::vector<char*> without_display() {
@@ -59,4 +62,5 @@ TEST(LabRun, WithoutADisplayRecordsTheDemo) {
 }
 
 }  // namespace
-}  // namespace rc::test
+}  // namespace test
+}  // namespace rc
