@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,6 +61,49 @@ TEST(LabRun, WithoutADisplayRecordsTheDemo) {
   EXPECT_GE(gif.frames.size(), 12u);
   EXPECT_TRUE(std::filesystem::exists(folder + "/out/shapexform/012.png"));
 }
+
+// Which polygon ./lab run polyfile hands the program where no window can
+// open: the one it ships with only where the user names no file and has no
+// text.txt of their own. A polygon of the user's here is letters, so that
+// polyfile stops on it with runtime error 106.
+struct PolygonCase {
+  const char* name;
+  const char* file_here;  // a file of letters the folder holds, or nullptr
+  std::vector<std::string> args;
+  int exit_code;
+};
+
+void PrintTo(const PolygonCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kPolyfileDemo = "@" + kSource + "/polyfile/demo.keys";
+constexpr int kNotANumber = 106;
+
+const PolygonCase kPolygonCases[] = {
+    {"TheShippedOneWhereNoneIsHere", nullptr, {}, 0},
+    {"TheOneHere", "text.txt", {}, kNotANumber},
+    {"TheOneNamed", "mine.txt", {"mine.txt"}, kNotANumber},
+    // the values of options are not a file named: the shipped one is taken
+    {"TheShippedOneBesideOptions", nullptr, {"--headless", "--keys", kPolyfileDemo, "--seed", "3"}, 0},
+};
+
+class LabRunPolyfile : public ::testing::TestWithParam<PolygonCase> {};
+
+TEST_P(LabRunPolyfile, DrawsThePolygonItShould) {
+  const PolygonCase& c = GetParam();
+  const std::string folder = fresh_folder("lab-run-polyfile");
+  if (c.file_here) std::ofstream(folder + "/" + c.file_here) << "abc\n";
+  std::vector<std::string> command = {kSource + "/lab", "run", "polyfile"};
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  const std::vector<char*> env = without_display();
+  const ProgramResult result = run_command(command, env.data(), "", folder);
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+  if (c.exit_code == kNotANumber) {
+    EXPECT_THAT(result.err, ::testing::HasSubstr("\"abc\" is not a whole number"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabRunPolyfile, ::testing::ValuesIn(kPolygonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace test
