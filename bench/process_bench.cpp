@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "program_list.h"
 
 extern char** environ;
 
@@ -71,13 +72,9 @@ void BM_rasterfill_process(benchmark::State& state) {
 
 // Every program through its demo script, headless: the whole run's wall
 // time, start-up to exit, with the program's own delays passing at once.
-const char* const kDemoPrograms[] = {"rasterfill", "polyfill",  "polyfile",  "shapexform", "linexform", "pivotturn",
-                                     "stepturn",   "wirespin",  "solidspin", "clipstep",   "clipburst"};
-
-void BM_demo_run(benchmark::State& state, const std::string& program) {
-  std::vector<std::string> command = {RASTERCLASS_BIN_DIR "/" + program, "--headless", "--keys",
-                                      "@" RASTERCLASS_SOURCE_DIR "/" + program + "/demo.keys"};
-  if (program == "polyfile") command.push_back(RASTERCLASS_SOURCE_DIR "/polyfile/text.txt");
+void BM_demo_run(benchmark::State& state, const rc::ListedProgram& program) {
+  std::vector<std::string> command = program.demo_arguments();
+  command.insert(command.begin(), RASTERCLASS_BIN_DIR "/" + program.name);
   std::string error = run_process(command);
   if (!error.empty()) return state.SkipWithError(error.c_str());
   for (auto _ : state) note_failure(error, run_process(command));
@@ -85,8 +82,8 @@ void BM_demo_run(benchmark::State& state, const std::string& program) {
 }
 
 const bool kDemosRegistered = [] {
-  for (const char* program : kDemoPrograms)
-    benchmark::RegisterBenchmark((std::string("BM_demo_run/") + program).c_str(), BM_demo_run, std::string(program))
+  for (const auto& program : rc::listed_programs())
+    benchmark::RegisterBenchmark(("BM_demo_run/" + program.name).c_str(), BM_demo_run, program)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   return true;

@@ -41,17 +41,22 @@ function(rasterclass_browser_module name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${name_js})
 endfunction()
 
-# The page's files go beside the modules as they are: the page itself and
-# the GIF encoder that npm installs for it.
+# The page's files go beside the modules: the page with its list of
+# programs written from programs.txt, the rest as they are, and the GIF
+# encoder that npm installs for it.
 file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/web/*.html
   ${CMAKE_SOURCE_DIR}/web/*.js
   ${CMAKE_SOURCE_DIR}/web/*.mjs
   ${CMAKE_SOURCE_DIR}/web/*.css
   ${CMAKE_SOURCE_DIR}/web/node_modules/gifenc/dist/gifenc.esm.js)
-if(rasterclass_page_files)
-  add_custom_target(page ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${RASTERCLASS_SITE}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rasterclass_page_files} ${RASTERCLASS_SITE}
-    COMMENT "Copying the page into site/")
-endif()
+add_custom_command(OUTPUT ${RASTERCLASS_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DMANIFEST=${CMAKE_SOURCE_DIR}/programs.txt
+          -DOUTPUT=${RASTERCLASS_SITE}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/write_page.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/programs.txt
+          ${CMAKE_SOURCE_DIR}/cmake/write_page.cmake ${CMAKE_SOURCE_DIR}/cmake/programs.cmake
+  COMMENT "Writing the page's list of programs into site/index.html")
+add_custom_target(page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RASTERCLASS_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rasterclass_page_files} ${RASTERCLASS_SITE}
+  DEPENDS ${RASTERCLASS_SITE}/index.html
+  COMMENT "Copying the page into site/")

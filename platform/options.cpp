@@ -9,6 +9,28 @@
 
 namespace rc {
 
+namespace {
+
+// What --capabilities prints for ./lab, which would otherwise have to copy
+// it: a line naming the options that take a value (so that a value is not
+// taken for the program's own argument), and a line naming the back-ends
+// that can start here, in order of preference (so that ./lab knows whether
+// a window can open), each made and let go again to find out.
+void print_capabilities(const CLI::App& app, const Options& options) {
+  std::string line = "value-options:";
+  for (const CLI::Option* option : app.get_options()) {
+    if (!option->nonpositional() || option->get_items_expected_min() == 0) continue;  // a positional or a flag
+    for (const auto& name : option->get_lnames()) line += " --" + name;
+  }
+  std::printf("%s\nbackends:", line.c_str());
+  for (auto name : backend_names()) {
+    if (make_backend(name, options, nullptr)) std::printf(" %.*s", static_cast<int>(name.size()), name.data());
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
 std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArgument* argument) {
   Options options;
   options.program = std::filesystem::path(argc > 0 ? argv[0] : "program").filename().string();
@@ -47,12 +69,20 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_flag("--fullscreen", options.fullscreen, "start the window in full screen (Alt+Enter toggles it)");
   app.add_option("--speed", options.speed, "run the program's clock X times as fast in the window (0.25: four times slower)")
       ->check(CLI::Range(kSlowestSpeed, kFastestSpeed));
+  bool capabilities = false;
+  app.add_flag("--capabilities", capabilities,
+               "print the options that take a value and the back-ends that can start here, "
+               "in order of preference, then end (for ./lab)");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : kExitUsage;
+  }
+  if (capabilities) {
+    print_capabilities(app, options);
+    return 0;
   }
 #if !RASTERCLASS_PICTURE_FILES
   // PNG and GIF files need libraries that this build does not link
