@@ -49,9 +49,26 @@ file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/*.mjs
   ${CMAKE_SOURCE_DIR}/web/*.css
   ${CMAKE_SOURCE_DIR}/web/node_modules/gifenc/dist/gifenc.esm.js)
+
+# Copies the ES modules (*.js) that npm installed under web/node_modules/FROM
+# into site/TO, in their folders, since they import one another by relative
+# paths; the page's import map names where each package stands.
+function(rasterclass_page_modules from to)
+  set(source ${CMAKE_SOURCE_DIR}/web/node_modules/${from})
+  file(GLOB_RECURSE modules CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*.js)
+  foreach(module ${modules})
+    add_custom_command(TARGET page POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source}/${module} ${RASTERCLASS_SITE}/${to}/${module})
+  endforeach()
+endfunction()
+
 if(rasterclass_page_files)
   add_custom_target(page ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${RASTERCLASS_SITE}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rasterclass_page_files} ${RASTERCLASS_SITE}
     COMMENT "Copying the page into site/")
+  # the PNG encoder, loaded on first use, and the two packages it imports
+  rasterclass_page_modules(fast-png/lib fast-png)
+  rasterclass_page_modules(fflate/esm fflate)
+  rasterclass_page_modules(iobuffer/lib iobuffer)
 endif()
