@@ -42,8 +42,8 @@ function(rasterclass_browser_module name)
 endfunction()
 
 # The page's files go beside the modules: the page with its list of
-# programs written from programs.txt, the rest as they are, and the GIF
-# encoder that npm installs for it.
+# programs written from programs.txt, the rest as they are, and the GIF and
+# PNG encoders that npm installs for it.
 file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/*.js
   ${CMAKE_SOURCE_DIR}/web/*.mjs
@@ -60,3 +60,20 @@ add_custom_target(page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rasterclass_page_files} ${RASTERCLASS_SITE}
   DEPENDS ${RASTERCLASS_SITE}/index.html
   COMMENT "Copying the page into site/")
+
+# Copies the ES modules (*.js) that npm installed under web/node_modules/FROM
+# into site/TO, in their folders, since they import one another by relative
+# paths; the page's import map names where each package stands.
+function(rasterclass_page_modules from to)
+  set(source ${CMAKE_SOURCE_DIR}/web/node_modules/${from})
+  file(GLOB_RECURSE modules CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*.js)
+  foreach(module ${modules})
+    add_custom_command(TARGET page POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source}/${module} ${RASTERCLASS_SITE}/${to}/${module})
+  endforeach()
+endfunction()
+
+# the PNG encoder, loaded on first use, and the two packages it imports
+rasterclass_page_modules(fast-png/lib fast-png)
+rasterclass_page_modules(fflate/esm fflate)
+rasterclass_page_modules(iobuffer/lib iobuffer)

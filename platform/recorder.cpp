@@ -4,9 +4,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,44 +13,17 @@ namespace rc {
 
 namespace {
 
-// Every picture fits the largest screen, 640 x 480; the file's own size is
-// set to what the frames really covered when it is closed.
-constexpr int kCanvasWidth = 640, kCanvasHeight = 480;
+// The canvas is the largest screen; the file's own size is set to what the
+// frames really covered when it is closed.
+constexpr int kCanvasWidth = FrameTimeline::kScreenWidth, kCanvasHeight = FrameTimeline::kScreenHeight;
 constexpr int kColourMapSize = 16;   // the palette, a power of two as the format wants
-constexpr int kLongestDelay = 65535;  // in hundredths of a second, the most one frame can hold
 constexpr long kScreenSizeOffset = 6;  // where the logical screen's width and height stand in the file
-constexpr double kMsPerDelayUnit = 10;
-
-// A frame's area on the canvas.
-struct Area {
-  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
-  bool empty() const { return right < left; }
-  void add(int x, int y) {
-    if (empty()) {
-      left = right = x;
-      top = bottom = y;
-      return;
-    }
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-};
-
-// Hundredths of a second since the start, rounded: a frame's delay is the
-// difference of two of these, so the delays add up to the whole run.
-long delay_units(double ms) { return std::lround(ms / kMsPerDelayUnit); }
 
 }  // namespace
 
-// The file and what a viewer's canvas shows after the frames written so far.
+// The open file.
 struct Recorder::Encoder {
   GifFileType* gif = nullptr;
-  std::vector<uint8_t> canvas = std::vector<uint8_t>(kCanvasWidth * kCanvasHeight);
-  std::vector<Rgb> palette;    // of the last frame written
-  int width = 0, height = 0;   // of the last frame written
-  int covered_width = 0, covered_height = 0;
   int error = 0;
 
   bool failed() const { return error != 0; }
@@ -61,53 +32,33 @@ struct Recorder::Encoder {
     if (result == GIF_ERROR && !error) error = gif->Error ? gif->Error : E_GIF_ERR_WRITE_FAILED;
   }
 
-  // Writes the part `area` of the canvas as one frame that stays `delay` hundredths.
-  void put_frame(const Area& area, long delay, const std::vector<Rgb>& colours) {
+  // Writes the part `area` of the screen that shows `picture` as one frame
+  // that stays `delay` hundredths, with the picture's colours.
+  void put_frame(const IndexedImage& picture, const FrameTimeline::Area& area, long delay) {
     GraphicsControlBlock control{DISPOSE_DO_NOT, false, static_cast<int>(delay), NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     note(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     GifColorType map[kColourMapSize] = {};
-    for (size_t i = 0; i < colours.size() && i < kColourMapSize; ++i) map[i] = {colours[i].r, colours[i].g, colours[i].b};
+    for (size_t i = 0; i < picture.palette.size() && i < kColourMapSize; ++i)
+      map[i] = {picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
     ColorMapObject* local = GifMakeMapObject(kColourMapSize, map);
-    const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-    note(EGifPutImageDesc(gif, area.left, area.top, w, h, false, local));
+    note(EGifPutImageDesc(gif, area.left, area.top, area.width(), area.height(), false, local));
     GifFreeMapObject(local);
-    for (int y = area.top; y <= area.bottom && !failed(); ++y)
-      note(EGifPutLine(gif, canvas.data() + y * kCanvasWidth + area.left, w));
-    covered_width = std::max(covered_width, area.right + 1);
-    covered_height = std::max(covered_height, area.bottom + 1);
+    std::vector<GifByteType> line(area.width());
+    for (int y = area.top; y <= area.bottom && !failed(); ++y) {
+      for (int x = area.left; x <= area.right; ++x) line[x - area.left] = FrameTimeline::index_at(picture, x, y);
+      note(EGifPutLine(gif, line.data(), area.width()));
+    }
   }
 
-  // The picture as the next frame: only the part that differs from the
-  // canvas is written, unless the colours changed, which a viewer would
-  // not apply to the pixels it keeps. Where a smaller picture follows a
-  // larger one, the rest of the larger one is cleared to colour 0.
-  void write(const IndexedImage& picture, long delay) {
-    const int extent_w = std::max(width, picture.width), extent_h = std::max(height, picture.height);
-    const bool repaint = palette != picture.palette;
-    Area area;
-    for (int y = 0; y < extent_h; ++y) {
-      for (int x = 0; x < extent_w; ++x) {
-        const bool inside = x < picture.width && y < picture.height;
-        const uint8_t index = inside ? picture.pixels[y * picture.width + x] : 0;
-        uint8_t& kept = canvas[y * kCanvasWidth + x];
-        if (kept != index || repaint) area.add(x, y);
-        kept = index;
-      }
-    }
-    // a picture like the last still takes its time, as one unchanged pixel
-    if (area.empty()) area.add(0, 0);
-    palette = picture.palette;
-    width = picture.width;
-    height = picture.height;
-    // a frame holds at most so long; the rest of its time goes to repeats of one pixel
-    put_frame(area, std::min<long>(delay, kLongestDelay), palette);
-    for (delay -= kLongestDelay; delay > 0 && !failed(); delay -= kLongestDelay) {
-      Area pixel;
-      pixel.add(0, 0);
-      put_frame(pixel, std::min<long>(delay, kLongestDelay), palette);
-    }
+  // A frame of the timeline: its area for its own delay, then one pixel for
+  // each repeat that carries the rest of a long delay.
+  void write(const FrameTimeline::Frame& frame) {
+    put_frame(frame.picture, frame.area, frame.delays.front());
+    FrameTimeline::Area pixel;
+    pixel.add(0, 0);
+    for (size_t i = 1; i < frame.delays.size() && !failed(); ++i) put_frame(frame.picture, pixel, frame.delays[i]);
   }
 };
 
@@ -138,40 +89,22 @@ Recorder::~Recorder() {
   if (encoder_->gif) EGifCloseFile(encoder_->gif, nullptr);
 }
 
-double Recorder::next_frame_at() const { return has_pending_ ? pending_since_ + kMinFrameMs : 0; }
+double Recorder::next_frame_at() const { return timeline_.next_frame_at(); }
 
 void Recorder::shown(const IndexedImage& picture, double from, double until) {
   if (!ok_) return;
-  const bool same = picture.width == shown_.width && picture.height == shown_.height &&
-                    picture.pixels == shown_.pixels && picture.palette == shown_.palette;
-  if (!same) {
-    shown_ = picture;
-    shown_since_ = from;
-    changed_ = true;
-  }
-  // a new picture becomes a frame once the last frame has had its 40 ms;
-  // one that is gone before then is left out
-  if (changed_ && until >= next_frame_at()) take(shown_, std::max(shown_since_, next_frame_at()));
+  timeline_.shown(picture, from, until);
+  write_completed();
 }
 
-void Recorder::take(const IndexedImage& picture, double at) {
-  if (has_pending_) write_pending(at);
-  pending_ = picture;
-  pending_since_ = at;
-  has_pending_ = true;
-  changed_ = false;
-}
-
-void Recorder::write_pending(double until) {
-  encoder_->write(pending_, delay_units(until) - delay_units(pending_since_));
+void Recorder::write_completed() {
+  for (const FrameTimeline::Frame& frame : timeline_.completed()) encoder_->write(frame);
 }
 
 bool Recorder::finish(const IndexedImage& picture, double until) {
   if (!ok_) return false;
-  shown(picture, until, until);
-  // the picture at the end is kept, however short the last frame before it
-  if (changed_) take(shown_, until);
-  if (has_pending_) write_pending(until);
+  timeline_.finish(picture, until);
+  write_completed();
   int error = 0;
   const bool closed = EGifCloseFile(encoder_->gif, &error) == GIF_OK;
   encoder_->gif = nullptr;
@@ -182,8 +115,8 @@ bool Recorder::finish(const IndexedImage& picture, double until) {
   }
   // the file's size is what the frames covered, so a 640 x 350 run is not padded
   std::FILE* file = std::fopen(path_.c_str(), "r+b");
-  const uint8_t size[4] = {uint8_t(encoder_->covered_width), uint8_t(encoder_->covered_width >> 8),
-                           uint8_t(encoder_->covered_height), uint8_t(encoder_->covered_height >> 8)};
+  const int width = timeline_.covered_width(), height = timeline_.covered_height();
+  const uint8_t size[4] = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
   const bool patched = file && std::fseek(file, kScreenSizeOffset, SEEK_SET) == 0 &&
                        std::fwrite(size, 1, sizeof size, file) == sizeof size;
   if (file) std::fclose(file);

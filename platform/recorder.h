@@ -1,13 +1,14 @@
 // Recording what the screen shows as an animated GIF. The recorder is told
-// which picture is on the screen and from when; it keeps a frame at most
-// every 40 ms, gives each frame the time it stayed on the screen as its
-// delay, and writes every frame as soon as that time is known, so a run of
-// any length needs only a few pictures' worth of memory.
+// which picture is on the screen and from when; its timeline keeps a frame
+// at most every 40 ms and gives each frame the time it stayed on the screen
+// as its delay (frame_timeline.h), and the recorder writes every frame as
+// soon as that time is known, so a run of any length needs only a few
+// pictures' worth of memory.
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "frame_timeline.h"
 #include "image.h"
 
 namespace rc {
@@ -15,7 +16,7 @@ namespace rc {
 class Recorder {
  public:
   // The shortest time a frame stays on the screen.
-  static constexpr double kMinFrameMs = 40;
+  static constexpr double kMinFrameMs = FrameTimeline::kMinFrameMs;
 
   // Opens `path` for writing; on failure `ok()` is false and `error()` says why.
   explicit Recorder(const std::string& path);
@@ -38,23 +39,13 @@ class Recorder {
 
  private:
   struct Encoder;
-  void take(const IndexedImage& picture, double at);
-  void write_pending(double until);
+  void write_completed();
 
   std::string path_;
   std::unique_ptr<Encoder> encoder_;
   bool ok_ = false;
   std::string error_;
-
-  // The picture on the screen, and whether it is newer than the last frame.
-  IndexedImage shown_;
-  double shown_since_ = 0;
-  bool changed_ = false;
-  // The last frame taken: it is written once the next one is taken, when
-  // its delay is known.
-  IndexedImage pending_;
-  double pending_since_ = 0;
-  bool has_pending_ = false;
+  FrameTimeline timeline_;
 };
 
 }  // namespace rc

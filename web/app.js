@@ -7,11 +7,10 @@
 // (detail: the exit code), so a page that embeds this one, or a test, can
 // follow a run without reaching into it.
 
+import { LiveRecording } from "./recording.js";
+
 const kPaletteSize = 16;
 const kScreenWidth = 640, kScreenHeight = 480;  // every mode is shown in this 4:3 box
-const kMinFrameMs = 40;                         // a GIF frame stays at least this long
-const kLongestGifDelayMs = 655350;              // a GIF frame's delay is 16 bits of hundredths
-const kMsPerGifUnit = 10;
 
 // What an exit code means, as the programs' options document them; the
 // program's own message, if any, stands under it.
@@ -166,104 +165,31 @@ function fitScreen() {
   canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
 }
 
-// --- recording ---
-
-// An animated GIF of the pictures shown while it records, in real time: a
-// frame at most every 40 ms, each lasting as long as it stayed on the
-// screen. Frames are encoded as they come, so memory stays small.
-class GifRecording {
-  constructor(encoderModule, now) {
-    this.encoder = encoderModule.GIFEncoder();
-    this.started = now;
-    this.shownPicture = null;
-    this.shownSince = now;
-    this.changed = false;
-    this.pending = null;  // the last frame taken, written once its delay is known
-    this.pendingSince = 0;
-    this.extent = { width: 0, height: 0 };  // the largest picture so far
-    this.timer = 0;
-  }
-
-  // `picture` is on the screen from `now` on.
-  show(picture, now) {
-    this.shownPicture = picture;
-    this.shownSince = now;
-    this.changed = true;
-    this.consider(now);
-  }
-
-  // A new picture becomes a frame once the last frame has had its time; if
-  // it is still there then, it is taken then.
-  consider(now) {
-    clearTimeout(this.timer);
-    if (!this.changed) return;
-    const due = this.pending ? this.pendingSince + kMinFrameMs : 0;
-    if (now >= due) this.take(Math.max(this.shownSince, due));
-    else this.timer = setTimeout(() => this.consider(performance.now()), due - now);
-  }
-
-  take(at) {
-    if (this.pending) this.write(this.pending, this.pendingSince, at);
-    this.pending = this.shownPicture;
-    this.pendingSince = at;
-    this.changed = false;
-  }
-
-  // Writes a frame shown from `from` to `until`; a picture smaller than an
-  // earlier one is padded with colour 0, so nothing of the larger one stays.
-  write(picture, from, until) {
-    this.extent.width = Math.max(this.extent.width, picture.width);
-    this.extent.height = Math.max(this.extent.height, picture.height);
-    const { width, height } = this.extent;
-    let indices = picture.indices;
-    if (width !== picture.width || height !== picture.height) {
-      indices = new Uint8Array(width * height);
-      for (let y = 0; y < picture.height; ++y)
-        indices.set(picture.indices.subarray(y * picture.width, (y + 1) * picture.width), y * width);
-    }
-    const palette = [];
-    for (let i = 0; i < kPaletteSize; ++i) palette.push([...picture.palette.subarray(3 * i, 3 * i + 3)]);
-    // whole hundredths since the start, so the delays add up to the whole recording
-    const units = (ms) => Math.round((ms - this.started) / kMsPerGifUnit);
-    let delay = (units(until) - units(from)) * kMsPerGifUnit;
-    do {
-      this.encoder.writeFrame(indices, width, height, { palette, delay: Math.min(delay, kLongestGifDelayMs) });
-      delay -= kLongestGifDelayMs;
-    } while (delay > 0);
-  }
-
-  // Ends the recording at `now`; gives the file's bytes, null when no picture came.
-  finish(now) {
-    clearTimeout(this.timer);
-    if (this.changed) this.take(now);
-    if (!this.pending) return null;
-    this.write(this.pending, this.pendingSince, now);
-    this.encoder.finish();
-    const bytes = this.encoder.bytes();
-    // the logical screen is the largest picture, not only the first
-    const kScreenSizeOffset = 6;
-    new DataView(bytes.buffer, bytes.byteOffset).setUint16(kScreenSizeOffset, this.extent.width, true);
-    new DataView(bytes.buffer, bytes.byteOffset).setUint16(kScreenSizeOffset + 2, this.extent.height, true);
-    return bytes;
-  }
-}
+// --- recording and saving ---
 
 let recording = null;
 
+// Starts recording what the screen shows from now on, or stops and offers the GIF.
 async function toggleRecording() {
   const button = $("record-gif");
   if (recording) {
-    const bytes = recording.finish(performance.now());
+    const bytes = recording.stop();
     recording = null;
     button.textContent = "Record GIF";
-    if (bytes) download(new Blob([bytes], { type: "image/gif" }), "gif");
+    download(new Blob([bytes], { type: "image/gif" }), "gif");
     return;
   }
   // the encoder is loaded on first use, so the page works without it
-  const encoderModule = await import("./gifenc.esm.js");
-  recording = new GifRecording(encoderModule, performance.now());
-  if (shown) recording.show(shown, performance.now());
+  const gifenc = await import("./gifenc.esm.js");
+  recording = new LiveRecording(gifenc, shown);
   button.textContent = "Stop GIF";
+}
+
+// Offers the picture on the screen as a PNG file, as the native programs save it.
+async function savePicture() {
+  // the encoder is loaded on first use, like the GIF encoder
+  const { pngOf } = await import("./png.js");
+  download(new Blob([pngOf(shown)], { type: "image/png" }), "png");
 }
 
 // Offers a file named after the program and the time, as the window names its files.
@@ -391,7 +317,7 @@ function start(program) {
   const current = new Run(program, { keys, speed, polygon: $("polygon").value }, {
     onFrame(picture) {
       show(picture);
-      if (recording) recording.show(picture, performance.now());
+      if (recording) recording.show(picture);
       if (!seen) {
         seen = true;
         setStatus(`${program} is running. Click the picture and type: the keys go to the program.`, errors);
@@ -446,7 +372,9 @@ function wire() {
   const again = () => run && start(run.program);
   $("restart").addEventListener("click", again);
   $("run-again").addEventListener("click", again);
-  $("save-png").addEventListener("click", () => canvas.toBlob((blob) => download(blob, "png"), "image/png"));
+  $("save-png").addEventListener("click", () => {
+    savePicture().catch((error) => setStatus(`Saving the picture failed: ${error.message}`, ""));
+  });
   $("record-gif").addEventListener("click", () => {
     toggleRecording().catch((error) => setStatus(`Recording failed: ${error.message}`, ""));
   });

@@ -13,6 +13,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { decode as decodePng } from "fast-png";
 import { chromium } from "playwright-core";
 import pngjs from "pngjs";
 
@@ -80,25 +81,32 @@ function indicesOf(width, height, rgba, palette) {
 }
 
 // The snapshots the native program writes at its key waits for `keys`, as
-// {width, height, indices in base64}; a snapshot like the one before it is
-// left out, since the page shows it as one picture.
-function nativeSnapshots(program, keys, extraArgs = []) {
+// {name, bytes of the PNG file}, in order.
+function nativeSnapshotFiles(program, keys, extraArgs = []) {
   const folder = mkdtempSync(join(tmpdir(), `rc-${program}-`));
   try {
     execFileSync(join(bin, program), ["--headless", "--keys", keys, "--snapshot-dir", folder, ...extraArgs],
       { stdio: "ignore" });
-    const pictures = [];
-    for (const name of readdirSync(folder).filter((n) => n.endsWith(".png")).sort()) {
-      const png = pngjs.PNG.sync.read(readFileSync(join(folder, name)));
-      const indices = Buffer.from(indicesOf(png.width, png.height, png.data, png.palette)).toString("base64");
-      const last = pictures.at(-1);
-      if (last && last.width === png.width && last.height === png.height && last.indices === indices) continue;
-      pictures.push({ name, width: png.width, height: png.height, indices });
-    }
-    return pictures;
+    return readdirSync(folder).filter((n) => n.endsWith(".png")).sort()
+      .map((name) => ({ name, bytes: readFileSync(join(folder, name)) }));
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The native snapshots for `keys` as {width, height, indices in base64}; a
+// snapshot like the one before it is left out, since the page shows it as
+// one picture.
+function nativeSnapshots(program, keys, extraArgs = []) {
+  const pictures = [];
+  for (const { name, bytes } of nativeSnapshotFiles(program, keys, extraArgs)) {
+    const png = pngjs.PNG.sync.read(bytes);
+    const indices = Buffer.from(indicesOf(png.width, png.height, png.data, png.palette)).toString("base64");
+    const last = pictures.at(-1);
+    if (last && last.width === png.width && last.height === png.height && last.indices === indices) continue;
+    pictures.push({ name, width: png.width, height: png.height, indices });
+  }
+  return pictures;
 }
 
 // --- the page side ---
@@ -245,3 +253,38 @@ test("the canvas keeps the keys it takes from the browser", { skip, timeout: kRu
   assert.equal(await page.evaluate(() => window.stillHere), true, "not reloaded");
   await page.close();
 });
+
+// The file that clicking `button` offers for download, as bytes.
+async function downloadOf(page, button) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+  return readFileSync(await download.path());
+}
+
+test("Save PNG and Record GIF write the picture on the screen as the native programs do", { skip, timeout: kRunTimeoutMs },
+  async () => {
+    // wirespin waits for Enter with its tetrahedron on the dark grey that setbkcolor made colour 0
+    const keys = "{Enter}x";
+    const [snapshot] = nativeSnapshotFiles("wirespin", keys);
+    const expected = nativeSnapshots("wirespin", keys).slice(0, 1);
+    const page = await openPage({ program: "wirespin" }, expected);
+    await waitForPictures(page, expected, 1);
+
+    // the same indices and colours, 8-bit palette-indexed, at the picture's own size
+    const kColourTypeAt = 25, kColourTypeIndexed = 3;
+    const saved = await downloadOf(page, "#save-png");
+    assert.equal(saved[kColourTypeAt], kColourTypeIndexed);
+    const [ours, native] = [decodePng(saved), decodePng(snapshot.bytes)];
+    assert.deepEqual([ours.width, ours.height, ours.depth], [native.width, native.height, native.depth]);
+    assert.deepEqual(ours.palette, native.palette);
+    assert.ok(Buffer.from(ours.data).equals(Buffer.from(native.data)), "the native snapshot's indices");
+
+    // the first frame's colours are the file's own table, and the screen is the picture's
+    await page.click("#record-gif");
+    await page.waitForFunction(() => document.querySelector("#record-gif").textContent === "Stop GIF");
+    const gif = await downloadOf(page, "#record-gif");
+    const kScreenAt = 6, kColoursAt = 13;
+    assert.equal(gif.subarray(0, kScreenAt).toString("latin1"), "GIF89a");
+    assert.deepEqual([gif.readUInt16LE(kScreenAt), gif.readUInt16LE(kScreenAt + 2)], [native.width, native.height]);
+    assert.deepEqual([...gif.subarray(kColoursAt, kColoursAt + 3 * native.palette.length)], native.palette.flat());
+    await page.close();
+  });
