@@ -66,8 +66,10 @@ void FrameTimeline::take(double at) {
   pending_.area = rewritten_by(shown_);
   has_pending_ = true;
   changed_ = false;
-  covered_width_ = std::max(covered_width_, pending_.area.right + 1);
-  covered_height_ = std::max(covered_height_, pending_.area.bottom + 1);
+  // the whole picture, not only what it rewrote: rows of colour 0 that no
+  // frame changed are still rows of the screen
+  covered_width_ = std::max(covered_width_, shown_.width);
+  covered_height_ = std::max(covered_height_, shown_.height);
 }
 
 // The pending frame lasts until `until`: a frame holds at most so long, and

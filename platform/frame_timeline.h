@@ -17,7 +17,7 @@
 //   left, unless the colours changed (setbkcolor changes colour 0), which a
 //   viewer would not apply to the pixels it keeps; where a smaller picture
 //   follows a larger one, the rest of the larger one is cleared to colour 0;
-// - the file's screen is what the frames covered.
+// - the file's screen is the largest picture shown.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -68,7 +68,7 @@ class FrameTimeline {
   // The frames whose delays became known since the last call, oldest first.
   std::vector<Frame> completed();
 
-  // What the frames so far covered of the screen, from its top-left corner.
+  // The file's screen: the largest picture of the frames so far.
   int covered_width() const { return covered_width_; }
   int covered_height() const { return covered_height_; }
 

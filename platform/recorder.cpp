@@ -13,8 +13,8 @@ namespace rc {
 
 namespace {
 
-// The canvas is the largest screen; the file's own size is set to what the
-// frames really covered when it is closed.
+// The canvas is the largest screen; the file's own size is set to the
+// largest picture shown when it is closed.
 constexpr int kCanvasWidth = FrameTimeline::kScreenWidth, kCanvasHeight = FrameTimeline::kScreenHeight;
 constexpr int kColourMapSize = 16;   // the palette, a power of two as the format wants
 constexpr long kScreenSizeOffset = 6;  // where the logical screen's width and height stand in the file
@@ -113,7 +113,7 @@ bool Recorder::finish(const IndexedImage& picture, double until) {
     error_ = "cannot record to " + path_ + ": " + GifErrorString(encoder_->failed() ? encoder_->error : error);
     return false;
   }
-  // the file's size is what the frames covered, so a 640 x 350 run is not padded
+  // the file's size is the largest picture shown, so a 640 x 350 run is not padded
   std::FILE* file = std::fopen(path_.c_str(), "r+b");
   const int width = timeline_.covered_width(), height = timeline_.covered_height();
   const uint8_t size[4] = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};

@@ -11,7 +11,7 @@
 //   left, unless the colours changed (setbkcolor changes colour 0); where a
 //   smaller picture follows a larger one, the rest of the larger one is
 //   cleared to colour 0;
-// - the file's screen is what the frames covered.
+// - the file's screen is the largest picture shown.
 //
 // A picture is { width, height, indices, palette }: one index a pixel, rows
 // top to bottom, and three bytes a colour. The timeline needs neither the
@@ -136,8 +136,10 @@ export class FrameTimeline {
     const area = this.rewrittenBy(this.shownPicture);
     this.pending = { picture: this.shownPicture, start: at, delays: [], area };
     this.changed = false;
-    this.coveredWidth = Math.max(this.coveredWidth, area.right + 1);
-    this.coveredHeight = Math.max(this.coveredHeight, area.bottom + 1);
+    // the whole picture, not only what it rewrote: rows of colour 0 that no
+    // frame changed are still rows of the screen
+    this.coveredWidth = Math.max(this.coveredWidth, this.shownPicture.width);
+    this.coveredHeight = Math.max(this.coveredHeight, this.shownPicture.height);
   }
 
   // The pending frame lasts until `until`; what one frame cannot hold goes to repeats.
