@@ -13,6 +13,7 @@
 #include "fonts.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -286,14 +287,6 @@ TEST_F(FileReadTest, MissingFileIsRuntimeError2NamingTheFile) {
 
 // --- the call trace ---
 
-// The lines of a text file.
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(ConsoleTest, TraceHasOneLinePerCallStampedWhenTheCallBegan) {
   const std::string path = fresh_folder("console-trace") + "/trace.txt";
   Options options;
@@ -312,7 +305,7 @@ TEST_F(ConsoleTest, TraceHasOneLinePerCallStampedWhenTheCallBegan) {
     }),
               0);
   }
-  EXPECT_THAT(read_lines(path), ElementsAre("0 getch -> 120", "0 delay 10", "10 kbhit -> 0",
+  EXPECT_THAT(trace_lines(path), ElementsAre("0 getch -> 120", "0 delay 10", "10 kbhit -> 0",
                                             R"(10 writetext "a\"b\\c")", R"(10 writeline "one\ntwo\tthree")",
                                             "10 readint -> 5", "100 readreal -> 2.5"));
 }
