@@ -87,9 +87,15 @@ constexpr Int kRightmost = 639, kBottommost = 479;
 
 bool OnScreen(Int x, Int y) { return x >= 0 && y >= 0 && x <= kRightmost && y <= kBottommost; }
 
+// Each fill nests a call for every step of its path, so a large enough
+// region uses up any stack. Every call first checks the stack, as
+// polyfill's fills do, so such a region ends the run with runtime error
+// 202 rather than a crash.
+
 // 4-connected seed fill: recolours the pixels of colour BkCol that connect
 // to (x, y) through left, right, up and down neighbours, with RegCol.
 void Link4(Int x, Int y, Int BkCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) != BkCol) return;
   // only matters when both colours are the same: then nothing is filled
@@ -106,6 +112,7 @@ void Link4(Int x, Int y, Int BkCol, Int RegCol) {
 // 8-connected seed fill: the same, with the diagonal neighbours too, so it
 // also passes between two pixels that touch only at a corner.
 void Link8(Int x, Int y, Int BkCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) != BkCol) return;
   if (getpixel(x, y) == RegCol) return;
@@ -153,6 +160,7 @@ bool StopsScan(Int x, Int y, Int BndCol, Int RegCol) {
 
 // Span fill: fills the region around (x, y) bounded by BndCol with RegCol.
 void FillFigure(Int x, Int y, Int BndCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) == BndCol) return;
   setcolor(RegCol);
