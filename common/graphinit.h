@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// Starts graphics with this driver and mode and the course's driver
-// directory; when graphresult reports a failure, writes
-// "Ошибка инициализации графики:" and the reason on one line and ends the
-// program with exit code 1.
-void GraphInit(int16_t gdriver, int16_t gmode);
+// Starts graphics with this driver and the caller's mode variable, which
+// initgraph fills in, and the course's driver directory; when graphresult
+// reports a failure, writes "Ошибка инициализации графики:" and the
+// reason on one line and ends the program with exit code 1.
+void GraphInit(int16_t gdriver, int16_t& gmode);

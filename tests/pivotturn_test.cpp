@@ -100,6 +100,22 @@ TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
   }
 }
 
+// The mode handed to initgraph is the program's own variable: zero at the
+// first start of graphics, then the mode that the start before chose.
+TEST(Pivotturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+  const std::string trace = fresh_folder("pivotturn-mode") + "/trace.txt";
+  const std::string kCycle = "200 280{Enter}90{Enter}xx";
+  const ProgramResult result = run_program(
+      "pivotturn", {"--headless", "--keys", kCycle + "y{Enter}" + kCycle + "y{Enter}" + kCycle + "n{Enter}", "--trace", trace});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> starts;
+  for (const std::string& call : trace_calls(trace))
+    if (call.starts_with("initgraph ")) starts.push_back(call);
+  const std::string kResult = "\"" RASTERCLASS_DRIVER_DIR "\" -> 9 2";
+  EXPECT_THAT(starts, ::testing::ElementsAre("initgraph 0 0 " + kResult, "initgraph 0 2 " + kResult,
+                                             "initgraph 0 2 " + kResult));
+}
+
 // Only a line that begins with the lower-case y asks for another centre.
 class EndingAnswer : public ::testing::TestWithParam<const char*> {};
 

@@ -196,6 +196,20 @@ TEST_P(StoppingKey, IsTheFirstKeyOfTheAnswer) {
   EXPECT_EQ(count_calls(run.trace, "readchar "), c.cycles);
 }
 
+// The mode handed to initgraph is the program's own variable: zero at the
+// first start of graphics, then the mode that the start before chose.
+TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+  const TracedRun run =
+      run_stepturn("stepturn-mode", cycle("90", 1, "y{Enter}") + cycle("90", 1, "y{Enter}") + cycle("90", 1, "n{Enter}"));
+  ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+  std::vector<std::string> starts;
+  for (const std::string& entry : run.trace)
+    if (call_of(entry).starts_with("initgraph ")) starts.push_back(call_of(entry));
+  const std::string kResult = "\"" RASTERCLASS_DRIVER_DIR "\" -> 9 2";
+  EXPECT_THAT(starts, ::testing::ElementsAre("initgraph 0 0 " + kResult, "initgraph 0 2 " + kResult,
+                                             "initgraph 0 2 " + kResult));
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, StoppingKey,
                          ::testing::Values(AnswerCase{"y{Enter}", 2}, AnswerCase{"yes{Enter}", 2},
                                            AnswerCase{"Y{Enter}", 1}, AnswerCase{"n{Enter}", 1},
