@@ -27,6 +27,14 @@ using Int = int16_t;
 
 // Starts graphics in the best mode the adapter has; on failure it says why
 // and halts after a key.
+//
+// pivotturn, stepturn, wirespin and solidspin call a different routine of
+// the same name (common/graphinit.h): theirs takes the driver and the
+// caller's mode variable, uses the driver directory that the build sets,
+// and on a failure writes one Russian line and ends without waiting for a
+// key. This one takes nothing, starts from automatic detection and a mode
+// of 0 every time, looks in the empty (current) directory, and writes the
+// English message and waits for a key; both end with exit code 1.
 void GraphInit() {
   Int gdriver = DETECT;
   Int gmode = 0;  // chosen by initgraph under automatic detection
