@@ -16,11 +16,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "options.h"
-#include "program.h"
 #include "support/programs.h"
 #include "support/window_fixture.h"
 #include "support/xdisplay.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "image.h"
-#include "program.h"
 #include "support/gif.h"
 #include "support/programs.h"
 #include "support/trace.h"
