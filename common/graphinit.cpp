@@ -3,7 +3,7 @@
 #include "console.h"
 #include "screen.h"
 
-void GraphInit(int16_t gdriver, int16_t gmode) {
+void GraphInit(int16_t gdriver, int16_t& gmode) {
   initgraph(gdriver, gmode, RASTERCLASS_DRIVER_DIR);
   const int errorcode = graphresult();
   if (errorcode != grOk) {

@@ -31,6 +31,10 @@ constexpr Vertex kStart[4] = {{300, 300}, {350, 300}, {350, 280}, {300, 280}};
 
 char Answer;
 
+// The mode variable handed to initgraph; zero at the start, then whatever
+// the previous cycle's start of graphics left in it.
+Int GraphMode;
+
 }  // namespace
 
 // Rotation by a about (cx, cy). The last column is where the origin goes:
@@ -88,7 +92,7 @@ void DrawCentre() {
 
 // One cycle: the figure, a key, the figure turned over it, a key.
 void ShowRotation() {
-  GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
+  GraphInit(DETECT, GraphMode);  // the best mode; a failed start ends the program
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   DrawCentre();
   DrawQuad();

@@ -27,6 +27,14 @@ using Int = int16_t;
 
 // Starts graphics in the best mode the adapter has; on failure it says why
 // and halts after a key.
+//
+// pivotturn, stepturn, wirespin and solidspin call a different routine of
+// the same name (common/graphinit.h): theirs takes the driver and the
+// caller's mode variable, uses the driver directory that the build sets,
+// and on a failure writes one Russian line and ends without waiting for a
+// key. This one takes nothing, starts from automatic detection and a mode
+// of 0 every time, looks in the empty (current) directory, and writes the
+// English message and waits for a key; both end with exit code 1.
 void GraphInit() {
   Int gdriver = DETECT;
   Int gmode = 0;  // chosen by initgraph under automatic detection
@@ -87,9 +95,15 @@ constexpr Int kRightmost = 639, kBottommost = 479;
 
 bool OnScreen(Int x, Int y) { return x >= 0 && y >= 0 && x <= kRightmost && y <= kBottommost; }
 
+// Each fill nests a call for every step of its path, so a large enough
+// region uses up any stack. Every call first checks the stack, as
+// polyfill's fills do, so such a region ends the run with runtime error
+// 202 rather than a crash.
+
 // 4-connected seed fill: recolours the pixels of colour BkCol that connect
 // to (x, y) through left, right, up and down neighbours, with RegCol.
 void Link4(Int x, Int y, Int BkCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) != BkCol) return;
   // only matters when both colours are the same: then nothing is filled
@@ -106,6 +120,7 @@ void Link4(Int x, Int y, Int BkCol, Int RegCol) {
 // 8-connected seed fill: the same, with the diagonal neighbours too, so it
 // also passes between two pixels that touch only at a corner.
 void Link8(Int x, Int y, Int BkCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) != BkCol) return;
   if (getpixel(x, y) == RegCol) return;
@@ -153,6 +168,7 @@ bool StopsScan(Int x, Int y, Int BndCol, Int RegCol) {
 
 // Span fill: fills the region around (x, y) bounded by BndCol with RegCol.
 void FillFigure(Int x, Int y, Int BndCol, Int RegCol) {
+  stackcheck();
   if (!OnScreen(x, y)) return;
   if (getpixel(x, y) == BndCol) return;
   setcolor(RegCol);

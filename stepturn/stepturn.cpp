@@ -43,6 +43,10 @@ constexpr char kAgain = 'y';
 // The reply to the question at the end of a cycle.
 char Answer;
 
+// The mode variable handed to initgraph; zero at the start, then whatever
+// the previous cycle's start of graphics left in it.
+Int GraphMode;
+
 }  // namespace
 
 // Fills StepMatrix for the step a about (cx, cy). The translation entries
@@ -126,7 +130,7 @@ void program_main() {
     ResetFigure();
     ReadStep();
     MakeStepMatrix();
-    GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
+    GraphInit(DETECT, GraphMode);  // the best mode; a failed start ends the program
     DrawTetrahedron();
     getch();
     Animate();

@@ -8,13 +8,13 @@
 
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "options.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -132,7 +132,7 @@ std::string input_for(const Field& field, const Input& input, Outcome outcome) {
 
 struct FieldRun {
   ProgramResult result;
-  std::string trace;
+  std::vector<std::string> trace;
 };
 
 // Runs the field's program on this input, headless, with its trace; the
@@ -145,12 +145,8 @@ FieldRun run_field(const Field& field, const std::string& input, const std::stri
     std::ofstream(folder + "/text.txt", std::ios::binary) << input;
     typed = "x";
   }
-  FieldRun run{run_program(field.program, args, typed, folder), {}};
-  std::ifstream trace(folder + "/trace.txt");
-  std::ostringstream text;
-  text << trace.rdbuf();
-  run.trace = text.str();
-  return run;
+  const ProgramResult result = run_program(field.program, args, typed, folder);
+  return {result, trace_lines(folder + "/trace.txt")};
 }
 
 class BadInput : public ::testing::TestWithParam<std::tuple<Field, Input>> {};

@@ -3,7 +3,6 @@
 // for the cases a random run may never show.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "screen.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -54,11 +54,8 @@ Clipping clip(Ends segment) {
     ClipAndDraw(kWindow, segment.P, segment.Q, LIGHTBLUE);
   }
   Clipping clipping{{}, segment};
-  std::ifstream in(path);
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(path))
     if (!call.starts_with("initgraph")) clipping.calls.push_back(call);
-  }
   return clipping;
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +16,10 @@
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
-
-using ::testing::HasSubstr;
 
 constexpr int kSegments = 101;
 constexpr long kPauseMs = 5000;
@@ -59,10 +57,8 @@ TracedRun run_clipburst(const std::string& name, const std::vector<std::string>&
   std::vector<std::string> args = {"--headless", "--keys", "x", "--trace", folder + "/trace.txt",
                                    "--snapshot-dir", folder + "/shots"};
   args.insert(args.end(), seed.begin(), seed.end());
-  TracedRun run{run_program("clipburst", args), {}, folder + "/shots"};
-  std::ifstream in(folder + "/trace.txt");
-  for (std::string entry; std::getline(in, entry);) run.trace.push_back(entry);
-  return run;
+  const ProgramResult result = run_program("clipburst", args);
+  return {result, trace_lines(folder + "/trace.txt"), folder + "/shots"};
 }
 
 // Reads the random segments from the entries after the two test segments,
@@ -259,16 +255,6 @@ TEST(Clipburst, UnseededRunsDiffer) {
   const TracedRun first = run_clipburst("clipburst-clock", {});
   const TracedRun second = run_clipburst("clipburst-clock", {});
   EXPECT_NE(wholes_of(checked_bursts(first)), wholes_of(checked_bursts(second)));
-}
-
-// --- without graphics ---
-
-// graphresult is never asked, so the run goes on to the first setcolor,
-// which ends it.
-TEST(Clipburst, WithoutGraphicsEndsAtTheFirstDrawingCall) {
-  const ProgramResult result = run_program("clipburst", {"--backend", "terminal"}, "x");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("BGI Error: Graphics not initialized (use InitGraph)"));
 }
 
 }  // namespace

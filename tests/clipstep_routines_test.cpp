@@ -2,7 +2,6 @@
 // chain of passes, checked by the light-cyan lines the trace records.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "screen.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 // Points in failure messages, found by argument lookup beside Point.
 static void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
@@ -37,9 +37,7 @@ Clipped clip(Point p1, Point p2) {
     ClipSegment(p1, p2);
     clipped.passes = PassCount;
   }
-  std::ifstream in(trace_path);
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(trace_path)) {
     if (call.starts_with("line ")) {
       clipped.lines.push_back(call);
     } else if (call.starts_with("setcolor ")) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +18,11 @@
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr int kCycles = 15;
@@ -38,14 +37,6 @@ struct Point {
 struct Segment {
   Point a, b;
 };
-
-// The trace's calls with their times cut off.
-std::vector<std::string> calls_of(const std::string& trace_path) {
-  std::ifstream in(trace_path);
-  std::vector<std::string> calls;
-  for (std::string entry; std::getline(in, entry);) calls.push_back(entry.substr(entry.find(' ') + 1));
-  return calls;
-}
 
 // The calls of each cycle, from its initgraph to its key.
 std::vector<std::vector<std::string>> cycles_of(const std::vector<std::string>& calls) {
@@ -205,7 +196,7 @@ TEST(Clipstep, ClipsFifteenRandomSegmentsAKeyEach) {
   const std::string folder = fresh_folder("clipstep");
   const ProgramResult result = run_clipstep(folder, std::string(kCycles, 'x'), {"--seed", "7"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const std::vector<std::string> calls = calls_of(folder + "/trace.txt");
+  const std::vector<std::string> calls = trace_calls(folder + "/trace.txt");
   const auto cycles = cycles_of(calls);
   ASSERT_EQ(cycles.size(), size_t(kCycles));
 
@@ -234,12 +225,12 @@ TEST(Clipstep, SameSeedRepeatsTheRunOtherSeedsAndNoSeedDiffer) {
   auto segments = [&](const std::string& name, std::vector<std::string> more) {
     const std::string folder = fresh_folder(name);
     EXPECT_EQ(run_clipstep(folder, keys, more).exit_code, 0);
-    return green_segments(calls_of(folder + "/trace.txt"));
+    return green_segments(trace_calls(folder + "/trace.txt"));
   };
   auto whole_trace = [&](const std::string& name, const std::string& seed) {
     const std::string folder = fresh_folder(name);
     EXPECT_EQ(run_clipstep(folder, keys, {"--seed", seed}).exit_code, 0);
-    return calls_of(folder + "/trace.txt");
+    return trace_calls(folder + "/trace.txt");
   };
   const auto first = whole_trace("clipstep-seed-a", "7");
   ASSERT_FALSE(first.empty());
@@ -256,7 +247,7 @@ TEST(Clipstep, EveryCycleShowsOnlyItsOwnSegment) {
   const ProgramResult result =
       run_clipstep(folder, std::string(kCycles, 'x'), {"--seed", "7", "--snapshot-dir", folder});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const auto cycles = cycles_of(calls_of(folder + "/trace.txt"));
+  const auto cycles = cycles_of(trace_calls(folder + "/trace.txt"));
   ASSERT_EQ(cycles.size(), size_t(kCycles));
   for (int i = 0; i < kCycles; ++i) {
     SCOPED_TRACE("cycle " + std::to_string(i + 1));
@@ -283,7 +274,7 @@ TEST(Clipstep, FunctionKeyEndsTwoCycles) {
   const std::string folder = fresh_folder("clipstep-f1");
   const ProgramResult result = run_clipstep(folder, "xxxx{F1}" + std::string(kCycles - 6, 'x'));
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const auto calls = calls_of(folder + "/trace.txt");
+  const auto calls = trace_calls(folder + "/trace.txt");
   std::vector<std::string> keys;
   std::copy_if(calls.begin(), calls.end(), std::back_inserter(keys),
                [](const std::string& call) { return call.starts_with("getch"); });
@@ -293,13 +284,6 @@ TEST(Clipstep, FunctionKeyEndsTwoCycles) {
   EXPECT_EQ(calls.back(), "closegraph");
 
   EXPECT_EQ(run_clipstep(folder, std::string(kCycles - 1, 'x')).exit_code, kExitNoKeysLeft);
-}
-
-// Without a display graphics never start, and the first drawing call ends the run.
-TEST(Clipstep, WithoutGraphicsEndsAtTheFirstDrawingCall) {
-  const ProgramResult result = run_program("clipstep", {"--backend", "terminal"}, "x");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("BGI Error: Graphics not initialized (use InitGraph)"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fonts.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -80,63 +81,75 @@ class ConsoleTest : public ::testing::Test {
 
 // --- typed input, one reader call ---
 
-// Keys typed and what one reader call gives: a value, or the runtime
-// error the program ends with (0: none).
+// The number readers of typed input.
+enum class Reader { Int, Real };
+
+// Keys typed, the reader that reads them, and what one call gives: the
+// value, or the explanation of the runtime error 106 that ends the run.
 struct ReadCase {
   const char* keys;
+  Reader reader;
   double value;
-  int error;
+  const char* error;  // nullptr: the value is read
 };
 
 // Names a case by its keys in failure messages.
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.keys << '"'; }
 
-class ReadIntTest : public ConsoleTest, public ::testing::WithParamInterface<ReadCase> {};
+constexpr Reader kInt = Reader::Int, kReal = Reader::Real;
 
-TEST_P(ReadIntTest, GivesTheValueOrEndsWithError106) {
-  HeadlessRun run(GetParam().keys);
-  int16_t value = 0;
-  EXPECT_EQ(run.run([&] { value = readint(); }), GetParam().error);
-  if (GetParam().error == 0) {
-    EXPECT_EQ(value, GetParam().value);
-  }
-}
+const ReadCase kReadCases[] = {
+    // blanks, tabs and whole empty lines before the number are skipped
+    {"  {Tab} 7{Enter}", kInt, 7, nullptr},
+    {"{Enter}{Enter} {Enter}42{Enter}", kInt, 42, nullptr},
+    {"+5{Enter}", kInt, 5, nullptr},
+    {"-5{Enter}", kInt, -5, nullptr},
+    // whole numbers are 16 bits
+    {"32767{Enter}", kInt, 32767, nullptr},
+    {"-32768{Enter}", kInt, -32768, nullptr},
+    {"40000{Enter}", kInt, 0, R"("40000" is not a whole number from -32768 to 32767)"},
+    {"-32769{Enter}", kInt, 0, R"("-32769" is not a whole number from -32768 to 32767)"},
+    {"200,280{Enter}", kInt, 0, R"("200,280" is not a whole number; put blanks between numbers)"},
+    {"12a{Enter}", kInt, 0, R"("12a" is not a whole number)"},
+    {"+{Enter}", kInt, 0, R"("+" is not a whole number)"},
+    {"1.5{Enter}", kInt, 0, R"("1.5" is not a whole number)"},
+    // line editing: Backspace erases (nothing on an empty line), keys that
+    // give two codes type nothing
+    {"12{Backspace}3{Enter}", kInt, 13, nullptr},
+    {"{Backspace}5{Enter}", kInt, 5, nullptr},
+    {"1{F1}{Left}2{Enter}", kInt, 12, nullptr},
+    {"-1.5e1{Enter}", kReal, -15, nullptr},
+    {"3.25{Enter}", kReal, 3.25, nullptr},
+    {"2{Enter}", kReal, 2, nullptr},
+    {" 2.5E-1{Enter}", kReal, 0.25, nullptr},
+    {"1e+2{Enter}", kReal, 100, nullptr},
+    // a digit on either side of the point is enough
+    {".5{Enter}", kReal, 0.5, nullptr},
+    {"5.{Enter}", kReal, 5, nullptr},
+    {".{Enter}", kReal, 0, R"("." is not a number such as 45 or -12.5)"},
+    {"1e{Enter}", kReal, 0, R"("1e" is not a number such as 45 or -12.5)"},
+    {"e5{Enter}", kReal, 0, R"("e5" is not a number such as 45 or -12.5)"},
+    {"1.2.3{Enter}", kReal, 0, R"("1.2.3" is not a number such as 45 or -12.5)"},
+    {"1,5{Enter}", kReal, 0, R"("1,5" is not a number such as 45 or -12.5; put blanks between numbers)"},
+};
 
-INSTANTIATE_TEST_SUITE_P(Typed, ReadIntTest,
-                         ::testing::Values(
-                             // blanks, tabs and whole empty lines before the number are skipped
-                             ReadCase{"  {Tab} 7{Enter}", 7, 0}, ReadCase{"{Enter}{Enter} {Enter}42{Enter}", 42, 0},
-                             ReadCase{"+5{Enter}", 5, 0}, ReadCase{"-5{Enter}", -5, 0},
-                             ReadCase{"32767{Enter}", 32767, 0}, ReadCase{"-32768{Enter}", -32768, 0},
-                             ReadCase{"40000{Enter}", 0, kInvalidNumber}, ReadCase{"-32769{Enter}", 0, kInvalidNumber},
-                             ReadCase{"200,280{Enter}", 0, kInvalidNumber}, ReadCase{"12a{Enter}", 0, kInvalidNumber},
-                             ReadCase{"+{Enter}", 0, kInvalidNumber}, ReadCase{"1.5{Enter}", 0, kInvalidNumber},
-                             // line editing: Backspace erases (nothing on an empty line), keys
-                             // that give two codes type nothing
-                             ReadCase{"12{Backspace}3{Enter}", 13, 0}, ReadCase{"{Backspace}5{Enter}", 5, 0},
-                             ReadCase{"1{F1}{Left}2{Enter}", 12, 0}));
+class ReadNumber : public ConsoleTest, public ::testing::WithParamInterface<ReadCase> {};
 
-class ReadRealTest : public ConsoleTest, public ::testing::WithParamInterface<ReadCase> {};
-
-TEST_P(ReadRealTest, GivesTheValueOrEndsWithError106) {
-  HeadlessRun run(GetParam().keys);
+TEST_P(ReadNumber, GivesTheValueOrEndsWithError106) {
+  const ReadCase& c = GetParam();
+  HeadlessRun run(c.keys);
   double value = 0;
-  EXPECT_EQ(run.run([&] { value = readreal(); }), GetParam().error);
-  if (GetParam().error == 0) {
-    EXPECT_DOUBLE_EQ(value, GetParam().value);
+  const int code = run.run([&] { value = c.reader == Reader::Int ? readint() : readreal(); });
+  if (c.error) {
+    EXPECT_EQ(code, kInvalidNumber);
+    EXPECT_THAT(out(), HasSubstr("Runtime error 106: " + std::string(c.error) + "\n"));
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_DOUBLE_EQ(value, c.value);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, ReadRealTest,
-                         ::testing::Values(
-                             ReadCase{"-1.5e1{Enter}", -15, 0}, ReadCase{"3.25{Enter}", 3.25, 0},
-                             ReadCase{"2{Enter}", 2, 0}, ReadCase{" 2.5E-1{Enter}", 0.25, 0},
-                             ReadCase{"1e+2{Enter}", 100, 0},
-                             // a digit on either side of the point is enough
-                             ReadCase{".5{Enter}", 0.5, 0}, ReadCase{"5.{Enter}", 5, 0},
-                             ReadCase{".{Enter}", 0, kInvalidNumber}, ReadCase{"1e{Enter}", 0, kInvalidNumber},
-                             ReadCase{"e5{Enter}", 0, kInvalidNumber}, ReadCase{"1.2.3{Enter}", 0, kInvalidNumber},
-                             ReadCase{"1,5{Enter}", 0, kInvalidNumber}));
+INSTANTIATE_TEST_SUITE_P(Typed, ReadNumber, ::testing::ValuesIn(kReadCases));
 
 // --- typed input, lines ---
 
@@ -286,14 +299,6 @@ TEST_F(FileReadTest, MissingFileIsRuntimeError2NamingTheFile) {
 
 // --- the call trace ---
 
-// The lines of a text file.
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(ConsoleTest, TraceHasOneLinePerCallStampedWhenTheCallBegan) {
   const std::string path = fresh_folder("console-trace") + "/trace.txt";
   Options options;
@@ -312,7 +317,7 @@ TEST_F(ConsoleTest, TraceHasOneLinePerCallStampedWhenTheCallBegan) {
     }),
               0);
   }
-  EXPECT_THAT(read_lines(path), ElementsAre("0 getch -> 120", "0 delay 10", "10 kbhit -> 0",
+  EXPECT_THAT(trace_lines(path), ElementsAre("0 getch -> 120", "0 delay 10", "10 kbhit -> 0",
                                             R"(10 writetext "a\"b\\c")", R"(10 writeline "one\ntwo\tthree")",
                                             "10 readint -> 5", "100 readreal -> 2.5"));
 }

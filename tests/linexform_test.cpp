@@ -4,17 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
-
-using ::testing::HasSubstr;
 
 // The run as the trace shows it, times cut off and the queries of the
 // screen's size left out: the start, then the calls of each screen up to
@@ -27,11 +25,9 @@ struct TracedRun {
 };
 
 TracedRun read_run(const std::string& trace_path) {
-  std::ifstream in(trace_path);
   TracedRun run;
   bool closed = false;
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(trace_path)) {
     if (call.starts_with("getmax")) continue;
     if (run.start.empty()) {
       run.start = call;
@@ -107,14 +103,6 @@ TEST(Linexform, DrawsEveryScreensCaptionAxesAndSegments) {
 TEST(Linexform, FunctionKeyPassesTwoScreens) {
   const ProgramResult result = run_program("linexform", {"--headless", "--keys", "{F1}" + std::string(6, 'x')});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-}
-
-// Without a display graphics never start, the result is not checked, and
-// the first drawing call ends the run.
-TEST(Linexform, WithoutGraphicsEndsAtTheFirstDrawingCall) {
-  const ProgramResult result = run_program("linexform", {"--backend", "terminal"}, "x");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, HasSubstr("BGI Error: Graphics not initialized (use InitGraph)"));
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -32,11 +33,9 @@ std::vector<std::string> quad_lines(const Quad& v) {
 // The drawing calls of each cycle, from its initgraph to its closegraph,
 // with their times cut off.
 std::vector<std::vector<std::string>> cycles_of(const std::string& trace_path) {
-  std::ifstream in(trace_path);
   std::vector<std::vector<std::string>> cycles;
   bool inside = false;
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(trace_path)) {
     if (call.starts_with("initgraph")) {
       cycles.emplace_back();
       inside = true;
@@ -101,6 +100,22 @@ TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
   }
 }
 
+// The mode handed to initgraph is the program's own variable: zero at the
+// first start of graphics, then the mode that the start before chose.
+TEST(Pivotturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+  const std::string trace = fresh_folder("pivotturn-mode") + "/trace.txt";
+  const std::string kCycle = "200 280{Enter}90{Enter}xx";
+  const ProgramResult result = run_program(
+      "pivotturn", {"--headless", "--keys", kCycle + "y{Enter}" + kCycle + "y{Enter}" + kCycle + "n{Enter}", "--trace", trace});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> starts;
+  for (const std::string& call : trace_calls(trace))
+    if (call.starts_with("initgraph ")) starts.push_back(call);
+  const std::string kResult = "\"" RASTERCLASS_DRIVER_DIR "\" -> 9 2";
+  EXPECT_THAT(starts, ::testing::ElementsAre("initgraph 0 0 " + kResult, "initgraph 0 2 " + kResult,
+                                             "initgraph 0 2 " + kResult));
+}
+
 // Only a line that begins with the lower-case y asks for another centre.
 class EndingAnswer : public ::testing::TestWithParam<const char*> {};
 
@@ -124,9 +139,12 @@ TEST(Pivotturn, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
   const ProgramResult result =
       run_program("pivotturn", {"--headless", "--keys", "200 280{Enter}90{Enter}{F1}n{Enter}", "--trace", trace});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  std::ifstream in(trace);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_THAT(text, ::testing::ContainsRegex("getch -> 0\n[^\n]*line 220 180 220 130\n(.*\n){3}[^\n]*getch -> 59\n"));
+  // the zero, the turned figure's four sides, then the scan code
+  const std::vector<std::string> calls = trace_calls(trace);
+  const auto zero = std::find(calls.begin(), calls.end(), "getch -> 0");
+  ASSERT_GE(calls.end() - zero, 6);
+  EXPECT_EQ(zero[1], "line 220 180 220 130");
+  EXPECT_EQ(zero[5], "getch -> 59");
 }
 
 struct BadNumberCase {
@@ -152,12 +170,6 @@ TEST_P(BadNumber, EndsWithRuntimeError106AndSaysWhatWasTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pivotturn, BadNumber, ::testing::ValuesIn(kBadNumbers));
-
-TEST(Pivotturn, ReportsAFailedGraphicsStartAndEndsWithOne) {
-  const ProgramResult result = run_program("pivotturn", {"--backend", "terminal"}, "200 280\n90\n");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, ::testing::EndsWith("Ошибка инициализации графики:Graphics hardware not detected\n"));
-}
 
 }  // namespace
 }  // namespace rc::test

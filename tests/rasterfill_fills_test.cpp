@@ -157,6 +157,28 @@ TEST_P(WholeScreen, FillsItAndEnds) {
   EXPECT_EQ(run_.session().ms(), GetParam().one_delay_a_pixel ? kWidth * kHeight : 0);
 }
 
+// With the course's own 16 KB of stack none of them can: the seed fills
+// nest a call a pixel, the span fill one a row, and the stack test on
+// entry to every call stops the run with runtime error 202 part-way
+// through, instead of letting the stack overflow.
+TEST_P(WholeScreen, StopsWithRuntimeError202WhenTheStackRunsOut) {
+  // a program's entry takes nothing, so the case's fill is handed over here
+  static ProgramEntry fill;
+  fill = GetParam().fill;
+  const ProgramEntry on_a_small_stack = [] {
+    const size_t kPlatformReserve = 256 * 1024, kCourseStack = 16 * 1024;
+    rc::session().stack_size = kPlatformReserve + kCourseStack;
+    fill();
+  };
+  EXPECT_EQ(run_program_and_wait(run_.session(), on_a_small_stack), 202);
+  const int kWidth = 640, kHeight = 480;
+  int light_blue = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) light_blue += getpixel(x, y) == LIGHTBLUE;
+  EXPECT_GT(light_blue, 0);
+  EXPECT_LT(light_blue, kWidth * kHeight);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rasterfill, WholeScreen, ::testing::ValuesIn(kWholeScreenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "support/golden.h"
 #include "support/pictures.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -25,13 +25,6 @@ using ::testing::HasSubstr;
 constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7, kLightBlue = 9,
               kYellow = 14, kWhite = 15;
 
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // One headless run of all three screens, shared by the tests that read it:
 // a snapshot at each screen's key wait, 001 to 003, and 004 at the end.
 class WholeRun : public ::testing::Test {
@@ -40,7 +33,7 @@ class WholeRun : public ::testing::Test {
     folder_ = fresh_folder("rasterfill-run");
     result_ = run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", folder_ + "/snap", "--trace",
                                          folder_ + "/trace.txt"});
-    trace_ = read_lines(folder_ + "/trace.txt");
+    trace_ = trace_lines(folder_ + "/trace.txt");
   }
   static IndexedImage screen(int number) { return read_snapshot(folder_ + "/snap", number); }
   // The trace's lines from the first one that starts with `from` (after its
@@ -284,13 +277,6 @@ TEST_F(WholeRun, EndsOnTheTextScreen) {
   const IndexedImage end = screen(4);
   EXPECT_EQ(end.width, 640);
   EXPECT_EQ(end.height, 400);
-}
-
-// Without a display the start-up fails: the message, a key, exit status 1.
-TEST(RasterfillStart, ReportsMissingGraphicsAndHaltsAfterAKey) {
-  const ProgramResult result = run_program("rasterfill", {"--backend", "terminal"}, "x");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Graphics error: Graphics hardware not detected\nPress any key to halt:");
 }
 
 TEST(RasterfillStart, TakesKeysFromStandardInputWhenHeadless) {

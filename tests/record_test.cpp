@@ -4,23 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/gif.h"
 #include "support/pictures.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
 
 // The program time of a run's last call, from its trace.
 long last_call_ms(const std::string& trace_path) {
-  std::ifstream in(trace_path);
-  long ms = 0;
-  for (std::string entry; std::getline(in, entry);) ms = std::stol(entry);
-  return ms;
+  const std::vector<std::string> lines = trace_lines(trace_path);
+  return lines.empty() ? 0 : time_of(lines.back());
 }
 
 // rasterfill with a two-second look at every screen (a key's wait counts

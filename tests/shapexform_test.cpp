@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -16,10 +16,8 @@ namespace {
 // The drawing calls of each screen, from one cleardevice to the next, with
 // their times cut off; the queries of the screen's size are left out.
 std::vector<std::vector<std::string>> screens_of(const std::string& trace_path) {
-  std::ifstream in(trace_path);
   std::vector<std::vector<std::string>> screens;
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(trace_path)) {
     if (call == "cleardevice") screens.emplace_back();
     else if (!screens.empty() && !call.starts_with("getmax")) screens.back().push_back(call);
   }
@@ -64,17 +62,11 @@ TEST(Shapexform, DrawsEveryScreensAxesAndSegment) {
     EXPECT_EQ(screens[i], expected_calls(kScreens[i])) << "screen " << i + 1;
 
   // graphics start once, after the text screen is cleared, and are never closed
-  std::ifstream in(folder + "/trace.txt");
-  const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_THAT(trace, ::testing::StartsWith("0 cleartext\n0 initgraph 0 0 \"\""));
-  EXPECT_THAT(trace, ::testing::Not(::testing::HasSubstr("closegraph")));
-}
-
-// Without a display graphics never start, and the first drawing call ends the run.
-TEST(Shapexform, WithoutGraphicsEndsAtTheFirstDrawingCall) {
-  const ProgramResult result = run_program("shapexform", {"--backend", "terminal"}, "x");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, ::testing::HasSubstr("BGI Error: Graphics not initialized (use InitGraph)"));
+  const std::vector<std::string> trace = trace_lines(folder + "/trace.txt");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[0], "0 cleartext");
+  EXPECT_THAT(trace[1], ::testing::StartsWith("0 initgraph 0 0 \"\""));
+  EXPECT_THAT(trace, ::testing::Not(::testing::Contains(::testing::HasSubstr("closegraph"))));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "solidspin.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -61,10 +61,8 @@ std::vector<std::string> drawing_calls(const Solid& s) {
     FillFaces(s);
   }
   const std::vector<std::string> start_up = {"detectgraph", "initgraph", "graphresult"};
-  std::ifstream in(path);
   std::vector<std::string> calls;
-  for (std::string entry; std::getline(in, entry);) {
-    const std::string call = entry.substr(entry.find(' ') + 1);
+  for (const std::string& call : trace_calls(path)) {
     if (calls.empty() && std::ranges::any_of(start_up, [&](const std::string& name) { return call.starts_with(name); }))
       continue;
     calls.push_back(call);

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -15,24 +14,16 @@
 #include "screen.h"
 #include "support/pictures.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::EndsWith;
 
 const char kPrompt[] = "НАЖМИТЕ ENTER";
 constexpr int kFrameMs = 800;
 
-std::vector<std::string> read_trace(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> entries;
-  for (std::string entry; std::getline(in, entry);) entries.push_back(entry);
-  return entries;
-}
-std::string call_of(const std::string& entry) { return entry.substr(entry.find(' ') + 1); }
-long time_of(const std::string& entry) { return std::stol(entry); }
 
 // One picture, from its prompt to the page flip that ends it.
 struct Picture {
@@ -71,7 +62,7 @@ TracedRun run_solidspin(const std::string& name, const std::string& keys) {
   run.folder = fresh_folder(name);
   run.result = run_program("solidspin", {"--headless", "--keys", keys, "--trace", run.folder + "/trace.txt",
                                          "--snapshot-dir", run.folder});
-  run.trace = read_trace(run.folder + "/trace.txt");
+  run.trace = trace_lines(run.folder + "/trace.txt");
   return run;
 }
 
@@ -215,16 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"x{Enter}{wait 1000}y", 2, true},
         // pressed during the second frame's pause
         KeyCase{"{Enter}{wait 1000}x", 2, true}));
-
-// --- failures ---
-
-// Without a display graphics cannot start: the message carries the reason
-// straight after the colon, and the run ends with exit code 1.
-TEST(Solidspin, WithoutGraphicsSaysWhyAndEndsWithCodeOne) {
-  const ProgramResult result = run_program("solidspin", {"--backend", "terminal"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, EndsWith("Ошибка инициализации графики:Graphics hardware not detected\n"));
-}
 
 }  // namespace
 }  // namespace rc::test

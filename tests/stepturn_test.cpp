@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "image.h"
 #include "support/pictures.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
@@ -45,15 +45,6 @@ std::vector<std::string> figure_lines(const Figure& w) {
   return {line(w[0], w[1]), line(w[1], w[2]), line(w[2], w[0]),
           line(w[3], w[0]), line(w[3], w[1]), line(w[3], w[2])};
 }
-
-// The trace's lines, and the same with their times cut off.
-std::vector<std::string> read_trace(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> entries;
-  for (std::string entry; std::getline(in, entry);) entries.push_back(entry);
-  return entries;
-}
-std::string call_of(const std::string& entry) { return entry.substr(entry.find(' ') + 1); }
 
 int count_calls(const std::vector<std::string>& trace, const std::string& prefix) {
   return int(std::count_if(trace.begin(), trace.end(),
@@ -93,7 +84,7 @@ TracedRun run_stepturn(const std::string& name, const std::string& keys) {
   const std::string folder = fresh_folder(name);
   TracedRun run;
   run.result = run_program("stepturn", {"--headless", "--keys", keys, "--trace", folder + "/trace.txt"});
-  run.trace = read_trace(folder + "/trace.txt");
+  run.trace = trace_lines(folder + "/trace.txt");
   return run;
 }
 
@@ -205,6 +196,20 @@ TEST_P(StoppingKey, IsTheFirstKeyOfTheAnswer) {
   EXPECT_EQ(count_calls(run.trace, "readchar "), c.cycles);
 }
 
+// The mode handed to initgraph is the program's own variable: zero at the
+// first start of graphics, then the mode that the start before chose.
+TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+  const TracedRun run =
+      run_stepturn("stepturn-mode", cycle("90", 1, "y{Enter}") + cycle("90", 1, "y{Enter}") + cycle("90", 1, "n{Enter}"));
+  ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+  std::vector<std::string> starts;
+  for (const std::string& entry : run.trace)
+    if (call_of(entry).starts_with("initgraph ")) starts.push_back(call_of(entry));
+  const std::string kResult = "\"" RASTERCLASS_DRIVER_DIR "\" -> 9 2";
+  EXPECT_THAT(starts, ::testing::ElementsAre("initgraph 0 0 " + kResult, "initgraph 0 2 " + kResult,
+                                             "initgraph 0 2 " + kResult));
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, StoppingKey,
                          ::testing::Values(AnswerCase{"y{Enter}", 2}, AnswerCase{"yes{Enter}", 2},
                                            AnswerCase{"Y{Enter}", 1}, AnswerCase{"n{Enter}", 1},
@@ -232,7 +237,7 @@ TEST(Stepturn, EveryCycleStartsAfreshFromTheStartingFigure) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const Figure first = {{{400, 300}, {300, 250}, {400, 200}, {320, 100}}};
   const Figure second = {{{400, 200}, {350, 300}, {300, 200}, {200, 280}}};
-  EXPECT_EQ(figures_of(read_trace(folder + "/trace.txt")), (std::vector<Figure>{kStart, first, second, kStart, first}));
+  EXPECT_EQ(figures_of(trace_lines(folder + "/trace.txt")), (std::vector<Figure>{kStart, first, second, kStart, first}));
   // snapshots: each cycle's step input, starting figure and answer input, then the end
   constexpr int kPerCycle = 3, kStepInput = 1, kStartingFigure = 2;
   for (int shot : {kStepInput, kStartingFigure}) {
@@ -266,14 +271,6 @@ TEST_P(BadStep, EndsWithRuntimeError106) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, BadStep, ::testing::Values("abc", "1,5"));
-
-// Without a display graphics cannot start: the message carries the reason
-// straight after the colon, and the run ends with exit code 1.
-TEST(Stepturn, WithoutGraphicsSaysWhyAndEndsWithCodeOne) {
-  const ProgramResult result = run_program("stepturn", {"--backend", "terminal"}, "90\n");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_THAT(result.out, EndsWith("Ошибка инициализации графики:Graphics hardware not detected\n"));
-}
 
 }  // namespace
 }  // namespace rc::test

@@ -14,16 +14,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "options.h"
-#include "program.h"
 #include "support/programs.h"
+#include "support/window_fixture.h"
 #include "support/xdisplay.h"
 
 namespace rc::test {
@@ -32,39 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr Milliseconds kTimeout{5000};  // for a window to appear, a trace line to come, a run to end
-
-// Waits until the file holds `text`, or the time is up.
-bool wait_for_text(const std::string& path, const std::string& text) {
-  const auto end = Clock::now() + kTimeout;
-  while (Clock::now() < end) {
-    std::ifstream in(path);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (content.find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-class WindowFault : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!display_.available()) GTEST_SKIP() << "no virtual display: " << display_.reason();
-    folder_ = fresh_folder("window-fault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-
-  // The program in a window, its snapshots in the test's folder.
-  RunningProgram start(const std::string& program, std::vector<std::string> args) {
-    args.insert(args.end(), {"--backend", "window", "--scale", "1", "--snapshot-dir", snapshots()});
-    return RunningProgram(program, args, display_.name());
-  }
-  // Where the run's snapshots and its trace go.
-  std::string snapshots() const { return folder_ + "/snapshots"; }
-  std::string trace() const { return folder_ + "/trace.txt"; }
-
-  VirtualDisplay display_;
-  std::string folder_;
-};
+using WindowFault = WindowRun;
 
 // A wait of the program's, and how to bring the program to it.
 struct WaitCase {
@@ -92,14 +57,13 @@ class ClosedWhileWaitingFor : public WindowFault, public ::testing::WithParamInt
 TEST_P(ClosedWhileWaitingFor, EndsTheRunThroughTheWait) {
   const WaitCase& c = GetParam();
   std::vector<std::string> args = c.args;
-  args.insert(args.end(), {"--trace", trace()});
+  args.insert(args.end(), {"--snapshot-dir", snapshots()});
   RunningProgram program = start(c.program, args);
-  const auto window = find_window(display_, c.program, kTimeout);
+  const auto window = find_window(display_, c.program, kWindowTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
   if (!c.keys.empty()) press_keys(display_, *window, c.keys);
-  ASSERT_TRUE(wait_for_text(trace(), c.waiting)) << program.err();
-  close_window(display_, *window);
-  EXPECT_EQ(program.wait(kTimeout), kExitInterrupted) << program.err();
+  ASSERT_TRUE(wait_for_call(c.waiting)) << program.err();
+  close_and_wait(program, *window);
   // the wait itself ended the run, within the grace: the snapshot at the
   // wait's start and the one at the run's end were both written
   EXPECT_TRUE(std::filesystem::exists(snapshots() + "/002.png"));
@@ -113,19 +77,19 @@ INSTANTIATE_TEST_SUITE_P(Fault, ClosedWhileWaitingFor, ::testing::ValuesIn(kWait
 // the fill is held in its middle however fast the machine, and only the
 // close's grace can end it.
 TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
-  const std::string pipe = folder_ + "/trace.fifo";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
-  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  trace_ = folder_ + "/trace.fifo";
+  ASSERT_EQ(mkfifo(trace_.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = open(trace_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0) << std::strerror(errno);
   // two keys pass the first two screens, their delays a hundred times as fast
-  RunningProgram program = start("rasterfill", {"--speed", "100", "--keys", "xx", "--trace", pipe});
-  const auto window = find_window(display_, "rasterfill", kTimeout);
+  RunningProgram program = start("rasterfill", {"--speed", "100", "--keys", "xx", "--snapshot-dir", snapshots()});
+  const auto window = find_window(display_, "rasterfill", kWindowTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
 
   // the figure's last arc is drawn just before the fill
   const std::string kLastArc = "ellipse 330 190 180 0 200 180";
   std::string traced;
-  const auto end = Clock::now() + kTimeout;
+  const auto end = Clock::now() + kEndTimeout;
   while (traced.find(kLastArc) == std::string::npos && Clock::now() < end) {
     pollfd ready{reader, POLLIN, 0};
     const int kPollMs = 20;
@@ -136,8 +100,7 @@ TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
   }
   ASSERT_NE(traced.find(kLastArc), std::string::npos) << program.err();
 
-  close_window(display_, *window);
-  EXPECT_EQ(program.wait(kTimeout), kExitInterrupted) << program.err();
+  close_and_wait(program, *window);
   // cut off in the fill: the screen's key wait, and its snapshot, never came
   EXPECT_TRUE(std::filesystem::exists(snapshots() + "/002.png"));
   EXPECT_FALSE(std::filesystem::exists(snapshots() + "/003.png"));
@@ -146,8 +109,8 @@ TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
 
 // The script is read before the window opens, so none ever does.
 TEST_F(WindowFault, UnknownKeyNameStopsTheRunBeforeAWindowOpens) {
-  RunningProgram program = start("rasterfill", {"--keys", "x{Foo}"});
-  EXPECT_EQ(program.wait(kTimeout), kExitUsage);
+  RunningProgram program = start("rasterfill", {"--keys", "x{Foo}", "--snapshot-dir", snapshots()});
+  EXPECT_EQ(program.wait(kEndTimeout), kExitUsage);
   EXPECT_THAT(program.err(), ::testing::HasSubstr("unknown key name {Foo}"));
   EXPECT_FALSE(find_window(display_, "rasterfill", 500ms));
 }

@@ -5,15 +5,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "image.h"
-#include "program.h"
 #include "support/gif.h"
 #include "support/programs.h"
+#include "support/trace.h"
+#include "support/window_fixture.h"
 #include "support/xdisplay.h"
 
 namespace rc::test {
@@ -21,81 +23,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Milliseconds kWindowTimeout{5000};
-constexpr Milliseconds kEndTimeout{5000};
-
-// The trace's lines so far, split into time, name and the rest.
-struct TraceEntry {
-  long ms;
-  std::string name, rest;
-};
-
-std::vector<TraceEntry> read_trace(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<TraceEntry> entries;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    TraceEntry entry;
-    if (!(words >> entry.ms >> entry.name)) continue;  // a line still being written
-    std::getline(words, entry.rest);
-    entries.push_back(entry);
-  }
-  return entries;
+// How many of the trace's lines are calls of that name.
+size_t count(const std::vector<std::string>& trace, const std::string& name) {
+  return std::count_if(trace.begin(), trace.end(),
+                       [&](const std::string& line) { return name_of(call_of(line)) == name; });
 }
 
-size_t count(const std::vector<TraceEntry>& trace, const std::string& name) {
-  return std::count_if(trace.begin(), trace.end(), [&](const TraceEntry& e) { return e.name == name; });
+// The file that a window run saved into `folder`, waited for a while;
+// empty when none came.
+std::string saved_file(const std::string& folder, const std::string& extension) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(50ms);
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+      if (file.is_regular_file() && file.path().extension() == extension) return file.path().string();
+  }
+  return "";
 }
 
-// Waits until the trace has a line of that name, or the time is up.
-bool wait_for_call(const std::string& path, const std::string& name, Milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (count(read_trace(path), name) > 0) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
+using WindowTest = WindowRun;
 
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!display_.available()) GTEST_SKIP() << "no virtual display: " << display_.reason();
-    folder_ = fresh_folder("window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    trace_ = folder_ + "/trace.txt";
-  }
-
-  RunningProgram start(const std::string& program, std::vector<std::string> args = {}) {
-    args.insert(args.end(), {"--backend", "window", "--scale", "1", "--trace", trace_});
-    return RunningProgram(program, args, display_.name());
-  }
-
-  WindowId window_of(const std::string& title) {
-    auto window = find_window(display_, title, kWindowTimeout);
-    EXPECT_TRUE(window) << "no window titled " << title;
-    return window.value_or(0);
-  }
-
-  // The file the window saved into the test's folder, waited for a while;
-  // empty when none came.
-  std::string saved_file(const std::string& extension) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      std::this_thread::sleep_for(50ms);
-      for (const auto& file : std::filesystem::directory_iterator(folder_))
-        if (file.is_regular_file() && file.path().extension() == extension) return file.path().string();
-    }
-    return "";
-  }
-
-  // Ends a run as the user may at any time, by closing its window.
-  void close_and_wait(RunningProgram& program, WindowId window) {
-    close_window(display_, window);
-    EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted) << program.err();
-  }
-
-  VirtualDisplay display_;
-  std::string folder_, trace_;
-};
+// The program's clock a hundred times as fast, for the tests that look at
+// a screen once it is drawn: rasterfill's triangle, 3.75 s of delays, is
+// filled in under 40 ms, and the picture at its key wait is the same.
+const std::vector<std::string> kFastClock = {"--speed", "100"};
 
 TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
   RunningProgram program = start("keycodes");
@@ -106,8 +56,8 @@ TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
   ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
 
   std::vector<int> codes;
-  for (const auto& entry : read_trace(trace_)) {
-    if (entry.name == "getch") codes.push_back(std::stoi(entry.rest.substr(entry.rest.find("->") + 2)));
+  for (const auto& call : trace_calls(trace_)) {
+    if (name_of(call) == "getch") codes.push_back(std::stoi(call.substr(call.find("->") + 2)));
   }
   // a function or cursor key is two codes; the Cyrillic letter is its CP866 code
   const int kZhe = 0xA6;
@@ -121,10 +71,10 @@ TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
   std::string error;
   ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
 
-  RunningProgram program = start("rasterfill");
+  RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
   // the prompt comes just before the key wait
-  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("writetext"));
   // the picture is handed over as the key wait begins and shown on the next frame
   std::this_thread::sleep_for(300ms);
   const Capture shown = capture_window(display_, window);
@@ -145,9 +95,9 @@ TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
 // A resized window keeps the picture whole and sharp: the largest whole
 // factor that fits, centred, black around it.
 TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
-  RunningProgram program = start("rasterfill");
+  RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("writetext"));
   const int kWidth = 1500, kHeight = 1100;  // room for 2 x 640 x 480 and more
   resize_window(display_, window, kWidth, kHeight);
   const int kLeft = (kWidth - 2 * 640) / 2, kTop = (kHeight - 2 * 480) / 2;
@@ -185,7 +135,7 @@ TEST_F(WindowTest, IsTheBackEndWhenADisplayCanBeOpened) {
 TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
   RunningProgram program = start("rasterfill");
   const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("delay"));
   press_keys(display_, window, std::vector<std::string>(20, "z"));
   // the window's events come in order, so the keys are taken before the close
   close_and_wait(program, window);
@@ -202,12 +152,12 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
 
   ASSERT_EQ(chdir(folder_.c_str()), 0);
-  RunningProgram program = start("rasterfill");
+  RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("writetext"));
   std::this_thread::sleep_for(300ms);
   press_keys(display_, window, {"Print"});
-  const std::string path = saved_file(".png");
+  const std::string path = saved_file(folder_, ".png");
   ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
   ASSERT_TRUE(read_png(path, &saved, &error)) << error;
   EXPECT_EQ(saved.width, expected.width);
@@ -215,8 +165,8 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   EXPECT_TRUE(find_window(display_, "rasterfill — saved " + std::filesystem::path(path).filename().string(), kWindowTimeout));
   // the next key is the program's: the first screen ends, the second begins
   press_keys(display_, window, {"x"});
-  ASSERT_TRUE(wait_for_call(trace_, "cleardevice", kEndTimeout));
-  EXPECT_EQ(count(read_trace(trace_), "getch"), 1u);
+  ASSERT_TRUE(wait_for_call("cleardevice"));
+  EXPECT_EQ(count(trace_lines(trace_), "getch"), 1u);
   close_and_wait(program, window);
 }
 
@@ -226,13 +176,13 @@ TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   RunningProgram program = start("rasterfill");
   const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("delay"));
   press_keys(display_, window, {"shift+Print"});
   EXPECT_TRUE(find_window(display_, "rasterfill — REC", kWindowTimeout));
   // the triangle goes on filling, a line every 10 ms
   std::this_thread::sleep_for(600ms);
   press_keys(display_, window, {"shift+Print"});
-  const std::string path = saved_file(".gif");
+  const std::string path = saved_file(folder_, ".gif");
   ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
   EXPECT_TRUE(find_window(display_, "rasterfill — recorded " + std::filesystem::path(path).filename().string(),
                           kWindowTimeout));
@@ -246,49 +196,58 @@ TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
 }
 
 // --speed runs the program's clock faster than the wall's: the 8.55 s of
-// rasterfill's delays pass in under a second at ten times the speed.
+// rasterfill's delays pass in under half a second at twenty times the
+// speed. The bound leaves room for the window's start on a busy machine
+// and still fails a run whose clock kept the wall's pace.
 TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
+  const auto kDelays = 8550ms;
   const auto start_time = std::chrono::steady_clock::now();
-  RunningProgram program = start("rasterfill", {"--speed", "10", "--keys", "xxx"});
-  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
-  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 3s);
+  RunningProgram program = start("rasterfill", {"--speed", "20", "--keys", "xxx"});
+  ASSERT_EQ(program.wait(kDelays), 0) << program.err();
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, kDelays / 2);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   RunningProgram program = start("keycodes");
   const WindowId window = window_of("keycodes");
-  ASSERT_TRUE(wait_for_call(trace_, "outtextxy", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("outtextxy"));
   close_and_wait(program, window);
 }
 
+// The clock runs four times as fast, so the triangle's 3.75 s of delays
+// take under a second; a clock that went on while held would add four
+// times the held time to the program's.
 TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
-  RunningProgram program = start("rasterfill");
+  RunningProgram program = start("rasterfill", {"--speed", "4"});
   const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call(trace_, "delay", kEndTimeout));
+  ASSERT_TRUE(wait_for_call("delay"));
   press_keys(display_, window, {"Pause"});
   EXPECT_TRUE(find_window(display_, "rasterfill — paused", kWindowTimeout));
 
-  // held: neither the clock nor the program moves
+  // held: neither the clock nor the program moves, where it would draw a
+  // line every 2.5 ms
   std::this_thread::sleep_for(300ms);
-  const auto held = read_trace(trace_);
-  std::this_thread::sleep_for(700ms);
-  const auto still = read_trace(trace_);
+  const auto held = trace_lines(trace_);
+  std::this_thread::sleep_for(300ms);
+  const auto still = trace_lines(trace_);
   ASSERT_EQ(still.size(), held.size());
 
   // a step: the current delay ends, the next line is drawn, the next delay holds
   press_keys(display_, window, {"Right"});
   std::this_thread::sleep_for(400ms);
-  const auto stepped = read_trace(trace_);
+  const auto stepped = trace_lines(trace_);
   EXPECT_EQ(count(stepped, "delay"), count(held, "delay") + 1);
   EXPECT_EQ(count(stepped, "line"), count(held, "line") + 1);
 
   press_keys(display_, window, {"Pause"});
-  ASSERT_TRUE(wait_for_call(trace_, "writetext", kEndTimeout));
-  // the held second did not count on the program's clock: the fill still took 3.75 s
-  const auto done = read_trace(trace_);
-  const auto prompt = std::find_if(done.begin(), done.end(), [](const TraceEntry& e) { return e.name == "writetext"; });
-  EXPECT_GE(prompt->ms, 3750);
-  EXPECT_LT(prompt->ms, 3750 + 300);
+  ASSERT_TRUE(wait_for_call("writetext"));
+  // the held time did not count on the program's clock: the fill still took 3.75 s
+  const auto done = trace_lines(trace_);
+  const auto prompt =
+      std::find_if(done.begin(), done.end(), [](const std::string& line) { return name_of(call_of(line)) == "writetext"; });
+  ASSERT_NE(prompt, done.end());
+  EXPECT_GE(time_of(*prompt), 3750);
+  EXPECT_LT(time_of(*prompt), 3750 + 300);
   close_and_wait(program, window);
 }
 

@@ -4,25 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/pictures.h"
 #include "support/programs.h"
+#include "support/trace.h"
 
 namespace rc::test {
 namespace {
 
 constexpr int kGreen = 2;
-
-// The trace's calls, times cut off.
-std::vector<std::string> calls_of(const std::string& trace_path) {
-  std::ifstream in(trace_path);
-  std::vector<std::string> calls;
-  for (std::string entry; std::getline(in, entry);) calls.push_back(entry.substr(entry.find(' ') + 1));
-  return calls;
-}
 
 // The six edges between four screen points, in the order of the edge table.
 std::vector<std::string> edges(const std::vector<std::pair<int, int>>& p) {
@@ -45,7 +37,7 @@ WireRun run_wirespin(const std::string& name, const std::string& keys) {
   WireRun run{run_program("wirespin", {"--headless", "--keys", keys, "--trace", folder + "/trace.txt", "--snapshot-dir",
                                    folder + "/snap"}),
           {}, folder + "/snap"};
-  run.calls = calls_of(folder + "/trace.txt");
+  run.calls = trace_calls(folder + "/trace.txt");
   return run;
 }
 
@@ -87,12 +79,6 @@ TEST(Wirespin, KeysTypedBeforeEnterBelongToTheDiscardedLine) {
   const WireRun run = run_wirespin("typed", "abc{Enter}{wait 2500}q");
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(frames(run), 3u);
-}
-
-TEST(Wirespin, ReportsAFailedGraphicsStartAndEndsWithOne) {
-  const ProgramResult result = run_program("wirespin", {"--backend", "terminal"}, "\n");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Ошибка инициализации графики:Graphics hardware not detected\n");
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ void ShowBody(WireBody body) {
 void program_main() {
   InitBody();
   SetRotation(kOneDegree, Rotation);
-  GraphInit(DETECT, 0);  // the best mode; a failed start ends the program
+  Int gmode = 0;  // chosen by initgraph under automatic detection
+  GraphInit(DETECT, gmode);  // the best mode; a failed start ends the program
   setbkcolor(DARKGRAY);
   setcolor(GREEN);
   ShowBody(Body);
