@@ -47,21 +47,24 @@ using WindowTest = WindowRun;
 // filled in under 40 ms, and the picture at its key wait is the same.
 const std::vector<std::string> kFastClock = {"--speed", "100"};
 
+// The mapping itself is tested in-process (window_keymap_test.cpp); here,
+// one key of each way a real key comes from the desktop: text, text in
+// another layout, a key-down with a code, one with a scan code, Ctrl by
+// the key's position.
 TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
   RunningProgram program = start("keycodes");
   const WindowId window = window_of("keycodes");
   ASSERT_NE(window, 0u);
-  press_keys(display_, window,
-             {"a", "Return", "F1", "Up", "Cyrillic_zhe", "ctrl+a", "Escape", "BackSpace", "Tab", "space", "q"});
+  press_keys(display_, window, {"a", "Cyrillic_zhe", "Return", "F1", "ctrl+a", "q"});
   ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
 
   std::vector<int> codes;
   for (const auto& call : trace_calls(trace_)) {
     if (name_of(call) == "getch") codes.push_back(std::stoi(call.substr(call.find("->") + 2)));
   }
-  // a function or cursor key is two codes; the Cyrillic letter is its CP866 code
+  // a function key is two codes; the Cyrillic letter is its CP866 code
   const int kZhe = 0xA6;
-  EXPECT_THAT(codes, ::testing::ElementsAre('a', 13, 0, 59, 0, 72, kZhe, 1, 27, 8, 9, ' ', 'q'));
+  EXPECT_THAT(codes, ::testing::ElementsAre('a', kZhe, 13, 0, 59, 1, 'q'));
 }
 
 TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
