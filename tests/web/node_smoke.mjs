@@ -170,9 +170,12 @@ test("rc_set_speed runs the clock faster from then on", { skip, timeout: kTestTi
   assert.equal(await ended, kInterrupted);
 });
 
+// Typed keys reach the keyboard buffer at the program's next wait, which
+// keeps fifteen and drops the rest, each told about.
 test("the keyboard buffer holds 15 keys and drops the rest", { skip, timeout: kTestTimeoutMs }, async () => {
   const { instance, ended, errors } = await start("clipburst", ["--seed", kSeed]);
   type(instance, "x".repeat(20));
+  await sleep(100);
   type(instance, "{Nope}");
   instance._rc_close();
   assert.equal(await ended, kInterrupted);
