@@ -66,8 +66,18 @@ const char* programargument(const char* otherwise);
 // Ends the program with "Runtime error N: <explanation>" and exit code N.
 [[noreturn]] void runerror(int code, const std::string& explanation);
 // Called on entry to a recursive routine: ends the program with runtime
-// error 202 when the program's stack is nearly used up.
-void stackcheck();
+// error 202 when the program's stack is nearly used up. The fills call it
+// for every pixel, so it is one comparison here, against a limit that the
+// program's thread sets (program.cpp).
+namespace rc {
+// The lowest address the running program's frames may reach; 0 while no
+// program's stack is known, and then nothing is checked.
+inline uintptr_t g_stack_limit = 0;
+[[noreturn, gnu::cold]] void stack_overflow();
+}  // namespace rc
+inline void stackcheck() {
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rc::g_stack_limit) [[unlikely]] rc::stack_overflow();
+}
 
 // The entry point each program defines; the platform calls it once the
 // run's options are read, on a thread with a large stack.

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #ifdef __EMSCRIPTEN__
@@ -14,19 +15,32 @@ namespace rc {
 
 namespace {
 constexpr size_t kProgramStackBytes = size_t{256} << 20;
-thread_local ProgramStack t_program_stack;
+// room kept below the limit for the platform's own calls, among them the
+// path of the runtime error itself
+constexpr size_t kStackReserve = 256 * 1024;
+ProgramStack g_program_stack;
 }  // namespace
 
-ProgramStack& program_stack() { return t_program_stack; }
+ProgramStack program_stack() { return g_program_stack; }
+
+void set_program_stack(ProgramStack stack) {
+  g_program_stack = stack;
+  const auto base = reinterpret_cast<uintptr_t>(stack.base);
+  if (!stack.base) g_stack_limit = 0;
+  else if (stack.size > kStackReserve) g_stack_limit = base - (stack.size - kStackReserve);
+  else g_stack_limit = UINTPTR_MAX;  // no room even for the reserve: every check stops the program
+}
 
 int run_program_here(Session& session, ProgramEntry entry, char* stack_base, size_t stack_size) {
-  t_program_stack = ProgramStack{stack_base, stack_size};
+  set_program_stack(ProgramStack{stack_base, stack_size});
   int code = 0;
   try {
     entry();
   } catch (const ProgramEnd& end) {
     code = end.code;
   }
+  // the limit belongs to this thread's stack; a fill run elsewhere afterwards is not measured against it
+  set_program_stack(ProgramStack{});
   session.finish();
   return code;
 }
@@ -85,15 +99,7 @@ int run_program_and_wait(Session& session, ProgramEntry entry) {
 
 }  // namespace rc
 
-// Called on entry to a recursive routine, so that a recursion too deep for
-// the stack ends with runtime error 202 instead of a crash.
-void stackcheck() {
-  const rc::ProgramStack& stack = rc::program_stack();
-  if (!stack.base) return;
-  // room kept for the platform's own calls, among them this error's path
-  const size_t kReserve = 256 * 1024;
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const size_t used = static_cast<size_t>(stack.base - here);
+void rc::stack_overflow() {
   const int kStackOverflow = 202;  // the runtime error of a stack that runs out
-  if (used + kReserve > stack.size) runerror(kStackOverflow, "stack overflow");
+  runerror(kStackOverflow, "stack overflow");
 }

@@ -64,8 +64,11 @@ struct ProgramStack {
   char* base = nullptr;  // null: not known, and stackcheck checks nothing
   size_t size = 0;
 };
-// The calling thread's: set while it runs a program.
-ProgramStack& program_stack();
+// The stack of the running program, set while it runs.
+ProgramStack program_stack();
+// Makes `stack` the one that stackcheck measures against (a test may give
+// the program less of it).
+void set_program_stack(ProgramStack stack);
 
 // Runs the program on the calling thread, whose stack begins at
 // `stack_base` and holds `stack_size` bytes, catching the end of the run,

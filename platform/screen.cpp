@@ -1,7 +1,7 @@
 // The graphics services: each checks that graphics have started, writes its
 // trace line when tracing, and hands the work to the raster core. putpixel
-// and getpixel go straight to the active page while they may (see
-// session/graphics.h) and take the checks only when they must.
+// and getpixel are defined in screen.h, to inline into the programs' loops;
+// only their checked paths are here.
 #include "screen.h"
 
 #include <string>
@@ -185,37 +185,13 @@ int getmaxy() {
   return answer(s, "getmaxy", s.graphics().raster().height() - 1);
 }
 
-namespace {
-// What a pixel outside the drawing view takes: the check for graphics,
-// the trace line, the clipping.
-[[gnu::cold, gnu::noinline]] void put_checked(int x, int y, int colour) {
+void rc::putpixel_checked(int x, int y, int colour) {
   Session& s = drawing();
   trace(s, "putpixel", x, y, colour);
   s.graphics().raster().put(x, y, colour & kColourMask);
 }
 
-}  // namespace
-
-// A pixel on the screen of started, untraced graphics is one bounds test
-// and one store; everything else takes the checked path.
-void putpixel(int x, int y, int colour) {
-  const rc::PixelView& view = rc::g_drawing_view;
-  if (view.inside(x, y)) [[likely]] {
-    view.at(x, y) = static_cast<uint8_t>(colour & kColourMask);
-    return;
-  }
-  put_checked(x, y, colour);
-}
-
-// Not traced: the seed fills read millions of pixels, and a read changes
-// nothing. Off the screen it gives 0 without leaving the caller's loop, so
-// the loops of the fills that only read keep the view in registers.
-int getpixel(int x, int y) {
-  const rc::PixelView& view = rc::g_reading_view;
-  if (view.inside(x, y)) [[likely]] return view.at(x, y);
-  if (view.pixels) return 0;
-  fail_not_initialized(rc::session());
-}
+void rc::getpixel_without_graphics() { fail_not_initialized(rc::session()); }
 
 void line(int x1, int y1, int x2, int y2) {
   Session& s = drawing();

@@ -56,9 +56,9 @@ int gety();
 int getmaxx();
 int getmaxy();
 
-void putpixel(int x, int y, int colour);
+inline void putpixel(int x, int y, int colour);
 // The colour last written at (x, y) on the active page; 0 off the screen.
-int getpixel(int x, int y);
+inline int getpixel(int x, int y);
 // Both end points are drawn; parts off the screen are clipped.
 void line(int x1, int y1, int x2, int y2);
 // Draws from the position to (x, y) and moves the position there.
@@ -84,3 +84,56 @@ int textwidth(const char* text);
 
 void setactivepage(int page);
 void setvisualpage(int page);
+
+// --- how putpixel and getpixel are made ---
+// The seed fills call them millions of times, so they are defined here and
+// inline into the programs' loops: a pixel on the screen of started
+// graphics is one bounds test and one load or store. The running program's
+// active page is kept as a view for them (session/graphics.h keeps it up to
+// date); the view is empty while graphics are off, and the drawing view
+// also while calls are traced, so that those calls take the checked path.
+namespace rc {
+
+struct PixelView {
+  // Every mode of the adapter is 640 pixels wide, so a pixel's place is
+  // found without a multiplication by a width loaded from memory.
+  static constexpr int kWidth = 640;
+  uint8_t* pixels = nullptr;
+  int height = 0;  // 0 while the view is empty
+  // One unsigned comparison an axis: a negative coordinate wraps to a large one.
+  bool inside(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+  }
+  uint8_t& at(int x, int y) const { return pixels[y * kWidth + x]; }
+};
+
+// What getpixel may read, and what putpixel may write without a trace line.
+inline PixelView g_reading_view;
+inline PixelView g_drawing_view;
+
+// A pixel outside the drawing view: the check for graphics, the trace line, the clipping.
+[[gnu::cold]] void putpixel_checked(int x, int y, int colour);
+// A pixel read before graphics have started, which ends the program.
+[[noreturn, gnu::cold]] void getpixel_without_graphics();
+
+}  // namespace rc
+
+inline void putpixel(int x, int y, int colour) {
+  const rc::PixelView& view = rc::g_drawing_view;
+  if (view.inside(x, y)) [[likely]] {
+    view.at(x, y) = static_cast<uint8_t>(colour & 0x0F);  // the adapter keeps four bits of a colour
+    return;
+  }
+  rc::putpixel_checked(x, y, colour);
+}
+
+// Not traced: the seed fills read millions of pixels, and a read changes
+// nothing. Off the screen it gives 0 without a call, so the loops of the
+// fills that only read keep the view in registers.
+inline int getpixel(int x, int y) {
+  const rc::PixelView& view = rc::g_reading_view;
+  if (view.inside(x, y)) [[likely]] return view.at(x, y);
+  if (view.pixels) return 0;
+  rc::getpixel_without_graphics();
+}

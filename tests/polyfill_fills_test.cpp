@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Polyfill, WholeScreenFills, ::testing::ValuesIn(kWholeS
 TEST_F(Drawing, Fill4StopsWithRuntimeError202WhenTheStackRunsOut) {
   const ProgramEntry square = [] {
     const size_t kPlatformReserve = 256 * 1024, kCourseStack = 16 * 1024;
-    rc::program_stack().size = kPlatformReserve + kCourseStack;
+    rc::set_program_stack({rc::program_stack().base, kPlatformReserve + kCourseStack});
     setcolor(RED);
     rectangle(100, 100, 200, 200);
     Fill4(110, 150, BLUE, RED);

@@ -4,11 +4,12 @@
 //
 // The pixel operations are called millions of times by the fills, so the
 // active page of the running program's graphics is also kept where they
-// reach it in one load, as a view: its pixels and its height. The view is
-// empty (no rows) while graphics are off, so the one bounds test that every
-// pixel needs anyway also sends a call before initgraph down the slow path,
-// which reports it. The drawing view is empty too while calls are traced,
-// since a traced pixel has its trace line to write first.
+// reach it in one load, as a view (screen.h): its pixels and its height.
+// The view is empty (no rows) while graphics are off, so the one bounds
+// test that every pixel needs anyway also sends a call before initgraph
+// down the checked path, which reports it. The drawing view is empty too
+// while calls are traced, since a traced pixel has its trace line to write
+// first.
 #pragma once
 #include <cstdint>
 
@@ -31,25 +32,6 @@ struct DrawState {
 struct ModeSize {
   int width, height, pages;
 };
-
-// The active page as the pixel operations touch it directly. Every mode
-// of the adapter is 640 pixels wide, so the view's width is a constant and
-// a pixel's place is found without a multiplication by a loaded width.
-struct PixelView {
-  static constexpr int kWidth = 640;
-  uint8_t* pixels = nullptr;
-  int height = 0;  // 0 while the view is empty
-  // One unsigned comparison an axis: a negative coordinate wraps to a large one.
-  bool inside(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height);
-  }
-  uint8_t& at(int x, int y) const { return pixels[y * kWidth + x]; }
-};
-
-// What getpixel may read, and what putpixel may write without a trace line.
-inline PixelView g_reading_view;
-inline PixelView g_drawing_view;
 
 class Graphics {
  public:
