@@ -46,11 +46,12 @@ class KeyQueue {
   bool push(Key key);
   // True while a code is waiting.
   bool has_code() const { return !keys_.empty(); }
+  // True while another key fits.
+  bool has_room() const { return keys_.size() < kCapacity; }
   // Takes the next code: a character, or 0 and then the scan code.
   int take_code();
   // Takes the next whole key, both codes of an extended one.
   Key take_key();
-  void clear() { keys_.clear(); second_code_due_ = false; }
 
  private:
   std::deque<Key> keys_;

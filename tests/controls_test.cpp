@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,7 +99,7 @@ TEST(Controls, PauseHoldsTheClockAndGoingOnStartsItFromThere) {
 TEST(Controls, AWaitEndsAtItsDeadline) {
   TestControls controls(2);
   controls.start();
-  EXPECT_EQ(controls.wait(30), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(30, true), WaitEnd::Deadline);
   EXPECT_DOUBLE_EQ(controls.now(), 30);
 }
 
@@ -108,7 +110,7 @@ TEST(Controls, AStepEndsTheCurrentWaitAndHoldsAgain) {
   controls.start();
   controls.pause(true);
   controls.meanwhile = [&] { controls.step(); };
-  EXPECT_EQ(controls.wait(100), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(100, true), WaitEnd::Deadline);
   EXPECT_TRUE(controls.paused());
   EXPECT_EQ(controls.holds, 1);
   controls.advance(500);
@@ -121,7 +123,7 @@ TEST(Controls, PausingForgetsAStepUnderWay) {
   controls.step();
   controls.pause(true);
   controls.pause(false);
-  EXPECT_EQ(controls.wait(10), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(10, true), WaitEnd::Deadline);
   EXPECT_FALSE(controls.paused());
 }
 
@@ -136,7 +138,7 @@ TEST(Controls, TypedKeysWaitInTheInboxAndNoneIsTakenWhileHeld) {
   EXPECT_FALSE(controls.next_key(key));
   controls.pause(false);
   for (int i = 0; i < 19; ++i) controls.give(Key{'b'});
-  ASSERT_EQ(controls.wait(kForever), WaitEnd::Key);
+  ASSERT_EQ(controls.wait(kForever, true), WaitEnd::Key);
   int keys = 0;
   while (controls.next_key(key)) ++keys;
   EXPECT_EQ(keys, 20);
@@ -149,7 +151,7 @@ TEST(Controls, ClosingEndsTheProgramAtItsWaitHeldOrNot) {
     controls.pause(held);
     controls.close();
     try {
-      controls.wait(kForever);
+      controls.wait(kForever, true);
       ADD_FAILURE() << "the wait went on" << (held ? " while held" : "");
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.code, kExitInterrupted);
@@ -175,6 +177,56 @@ TEST(Controls, KeysBeyondTheBufferAreDroppedOnce) {
   EXPECT_EQ(codes.front(), 'a');
   EXPECT_EQ(codes.back(), 'a' + 14);
   EXPECT_FALSE(kbhit());
+  set_session(nullptr);
+}
+
+// Input that a terminal or a pipe holds is not typed at a keyboard: what
+// the buffer has no room for waits there, and a dialogue piped in whole
+// loses nothing.
+class StreamDevice final : public Device {
+ public:
+  explicit StreamDevice(int keys) {
+    for (int i = 0; i < keys; ++i) keys_.push_back(Key{static_cast<uint8_t>('a' + i)});
+  }
+  bool has_display() const override { return false; }
+  bool echoes_console() const override { return false; }
+  bool has_keyboard() const override { return !keys_.empty(); }
+  bool holds_unread_keys() const override { return true; }
+  double now() override { return clock_; }
+  WaitEnd wait(double until, bool keys_wanted) override {
+    if (keys_wanted && !keys_.empty()) return WaitEnd::Key;
+    if (until != kForever) clock_ = std::max(clock_, until);
+    return WaitEnd::Deadline;
+  }
+  bool next_key(Key& key) override {
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
+  }
+  void key_dropped() override { ++dropped; }
+  int dropped = 0;
+
+ private:
+  std::deque<Key> keys_;
+  double clock_ = 0;
+};
+
+TEST(Controls, KeysAStreamHoldsWaitThereInsteadOfBeingDropped) {
+  auto device = std::make_unique<StreamDevice>(20);
+  StreamDevice& stream = *device;
+  Options options;
+  options.program = "test";
+  Session session(options, plain_host(std::move(device)));
+  set_session(&session);
+  // a delay with the buffer full waits for its deadline, not for keys
+  delay(5);
+  delay(5);
+  std::vector<int> codes;
+  for (int i = 0; i < 20; ++i) codes.push_back(getch());
+  EXPECT_EQ(stream.dropped, 0);
+  EXPECT_EQ(codes.back(), 'a' + 19);
+  EXPECT_EQ(session.ms(), 10);
   set_session(nullptr);
 }
 

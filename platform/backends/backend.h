@@ -50,10 +50,16 @@ class Device {
   // Waits until the clock reads `until` or real keys arrive, whichever is
   // first; with kForever it waits for keys alone. A wait whose deadline has
   // passed only looks whether keys are already there. On WaitEnd::Key the
-  // keys are collected with next_key.
-  virtual WaitEnd wait(double until) = 0;
+  // keys are collected with next_key. With `keys_wanted` false (the
+  // program's buffer is full) a device that holds its unread keys waits
+  // for the deadline alone.
+  virtual WaitEnd wait(double until, bool keys_wanted) = 0;
   // The next real key that has arrived, oldest first; false when none is left.
   virtual bool next_key(Key& key) = 0;
+  // Whether keys that the program's buffer has no room for stay here until
+  // it has, as typed-ahead input stays in a terminal or a pipe; otherwise
+  // they are dropped when they arrive, as a keyboard's were.
+  virtual bool holds_unread_keys() const { return false; }
   // Tells the user that a key was dropped because the keyboard buffer was full.
   virtual void key_dropped() = 0;
 };

@@ -39,7 +39,9 @@ double TeachingControls::now() {
   return program_time();
 }
 
-WaitEnd TeachingControls::wait(double until) {
+// Typed keys are handed over whether the buffer has room or not: what does
+// not fit is dropped, as the PC's keyboard dropped it.
+WaitEnd TeachingControls::wait(double until, bool) {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (closing_) throw ProgramEnd{kExitInterrupted};

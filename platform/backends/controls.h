@@ -35,7 +35,7 @@ class TeachingControls : public Device {
   double now() override;
   // While held every wait sleeps, so the program does not run on; a step
   // lets the current wait end at its deadline and then holds again.
-  WaitEnd wait(double until) override;
+  WaitEnd wait(double until, bool keys_wanted) override;
   bool next_key(Key& key) override;
 
   // --- the user's side ---

@@ -33,6 +33,8 @@ class Keyboard {
   bool arrive(Key key) { return queue_.push(key); }
   // True while a code is waiting.
   bool has_code() const { return queue_.has_code(); }
+  // True while another key fits.
+  bool has_room() const { return queue_.has_room(); }
   // Takes the next code (a character, or 0 and then the scan code) or
   // the next whole key, at program time `now`.
   int take_code(double now);

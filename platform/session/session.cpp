@@ -33,7 +33,7 @@ void Session::wait_until(double until, bool stop_at_key) {
   trace().flush();
   const bool limited = until > clock_.time_limit();
   const double stop = limited ? clock_.time_limit() : until;
-  while (device_.wait(stop) == WaitEnd::Key) {
+  while (device_.wait(stop, wants_keys()) == WaitEnd::Key) {
     collect_keys();
     if (stop_at_key) return;
   }
@@ -43,9 +43,11 @@ void Session::wait_until(double until, bool stop_at_key) {
   }
 }
 
+bool Session::wants_keys() { return keyboard_.has_room() || !device_.holds_unread_keys(); }
+
 void Session::collect_keys() {
   Key key;
-  while (device_.next_key(key)) {
+  while (wants_keys() && device_.next_key(key)) {
     if (!keyboard_.arrive(key)) device_.key_dropped();
   }
 }
@@ -72,7 +74,7 @@ void Session::await_key() {
 bool Session::key_waiting() {
   watchers_.publish(false);
   watchers_.record(now(), now());
-  if (device_.wait(now()) == WaitEnd::Key) collect_keys();
+  if (device_.wait(now(), wants_keys()) == WaitEnd::Key) collect_keys();
   keyboard_.press_due(now());
   return keyboard_.has_code();
 }

@@ -92,8 +92,11 @@ class Session final {
   // Waits on the device until `until`, collecting real keys that arrive,
   // and ends the run if the time limit comes first.
   void wait_until(double until, bool stop_at_key);
-  // Moves the keys that arrived into the buffer, which drops what does not fit.
+  // Moves the keys that arrived into the buffer, which drops what does not
+  // fit, or leaves it in a device that holds its unread keys.
   void collect_keys();
+  // Whether the device is to hand over keys now.
+  bool wants_keys();
 
   Options options_;
   std::unique_ptr<Backend> backend_;

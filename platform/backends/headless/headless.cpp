@@ -18,7 +18,7 @@ class HeadlessDevice final : public Device {
   // Keys come only from the script, which the session presses itself.
   bool has_keyboard() const override { return false; }
   double now() override { return clock_; }
-  WaitEnd wait(double until) override {
+  WaitEnd wait(double until, bool) override {
     if (until != kForever && until > clock_) clock_ = until;
     return WaitEnd::Deadline;
   }

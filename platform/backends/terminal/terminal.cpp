@@ -88,9 +88,12 @@ class TerminalDevice final : public Device {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  WaitEnd wait(double until) override {
+  // Input read ahead stays here until the program's buffer has room for it.
+  bool holds_unread_keys() const override { return true; }
+
+  WaitEnd wait(double until, bool keys_wanted) override {
     for (;;) {
-      if (!keys_.empty()) return WaitEnd::Key;
+      if (keys_wanted && !keys_.empty()) return WaitEnd::Key;
       const double left = until - now();
       if (left <= 0 && until != kForever) {
         // at the end of input poll stays ready for ever, so it cannot be asked
