@@ -7,25 +7,19 @@
 # emscripten is there to do it. RASTERCLASS_SITE names a site to test as
 # it is; RASTERCLASS_BIN the native programs it is compared with.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
-kSkipped=77
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+what="node smoke tests"
 
-skip() {
-  echo "node smoke tests skipped: $*"
-  exit $kSkipped
-}
-
-command -v node >/dev/null 2>&1 || skip "node is not installed"
-[ -f "$here/node_modules/pngjs/package.json" ] || skip "pngjs is not installed in tests/web (npm ci there, or run the web_page test)"
+command -v node >/dev/null 2>&1 || skip "$what" "node is not installed"
+[ -f "$here/node_modules/pngjs/package.json" ] || skip "$what" "pngjs is not installed in tests/web (npm ci there, or run the web_page test)"
 
 if [ -z "${RASTERCLASS_SITE:-}" ]; then
   export RASTERCLASS_SITE=$root/build-web/site
-  [ -f "$RASTERCLASS_SITE/rasterfill.js" ] || skip "no site in $RASTERCLASS_SITE: run ./lab web build"
+  [ -f "$RASTERCLASS_SITE/rasterfill.js" ] || skip "$what" "no site in $RASTERCLASS_SITE: run ./lab web build"
   if command -v emcc >/dev/null 2>&1; then
     "$root/lab" web build >&2
   fi
 fi
-[ -f "$RASTERCLASS_SITE/rasterfill.js" ] || skip "no site in $RASTERCLASS_SITE"
+[ -f "$RASTERCLASS_SITE/rasterfill.js" ] || skip "$what" "no site in $RASTERCLASS_SITE"
 
 exec node --no-experimental-fetch --test "$here/node_smoke.mjs"

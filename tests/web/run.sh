@@ -5,28 +5,19 @@
 # brings the browser version up to date first, so the page tested is the
 # page in the tree (RASTERCLASS_SITE names a site to test as it is).
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
-kSkipped=77
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+what="web page tests"
 
-skip() {
-  echo "web page tests skipped: $*"
-  exit $kSkipped
-}
-
-command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || skip "node and npm are not installed"
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || skip "$what" "node and npm are not installed"
 CHROMIUM=${CHROMIUM:-$(command -v chromium || true)}
-[ -n "$CHROMIUM" ] && [ -x "$CHROMIUM" ] || skip "no chromium: install Debian's chromium or set CHROMIUM"
+[ -n "$CHROMIUM" ] && [ -x "$CHROMIUM" ] || skip "$what" "no chromium: install Debian's chromium or set CHROMIUM"
 export CHROMIUM
 
-# the packages as the lock file pins them, again whenever it changed
-if [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund) >&2
-fi
+npm_packages "$here"
 
 if [ -z "${RASTERCLASS_SITE:-}" ]; then
   if ! "$root/lab" web build >&2; then
-    command -v emcc >/dev/null 2>&1 || skip "emscripten is missing, so the browser version cannot be built"
+    command -v emcc >/dev/null 2>&1 || skip "$what" "emscripten is missing, so the browser version cannot be built"
     echo "web page tests: the browser version did not build" >&2
     exit 1
   fi
