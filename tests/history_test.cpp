@@ -1,16 +1,23 @@
-// The history of the pictures shown, on pictures made here.
+// The history of the pictures shown: the module on pictures made here,
+// then a headless session keeping the picture of every wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console.h"
 #include "history.h"
 #include "raster.h"
 #include "screen.h"
 #include "support/pictures.h"
+#include "support/programs.h"
+#include "support/session_fixture.h"
 
 namespace rc::test {
 namespace {
@@ -189,6 +196,140 @@ TEST(History, OnePixelChangesAreKeptAsChanges) {
   }
   EXPECT_GE(history.memory_bytes(), kGraphicsPixels) << "the newest picture is held whole";
   EXPECT_LT(history.memory_bytes(), kWholePictures * kGraphicsPixels);
+}
+
+// --- kept by a run ---
+
+// A headless run keeping its history, with its console echo out of the log.
+class RunHistory : public ::testing::Test {
+ protected:
+  static Options with_history() {
+    Options options;
+    options.history = true;
+    return options;
+  }
+  void SetUp() override { ::testing::internal::CaptureStdout(); }
+  void TearDown() override { ::testing::internal::GetCapturedStdout(); }
+};
+
+// The picture shown before each wait, with the latest call before it: a
+// wait that shows the picture of the wait before keeps nothing new.
+TEST_F(RunHistory, KeepsThePictureOfEveryWaitWithItsTimeAndCall) {
+  HeadlessRun run("x", with_history());
+  Session& session = run.session();
+  std::vector<Pushed> expected;
+  const auto shown = [&](const std::string& call) {
+    IndexedImage picture = session.shown_picture();
+    if (expected.empty() || !same_picture(picture, expected.back().picture)) {
+      expected.push_back({std::move(picture), session.now(), call, ""});
+    }
+  };
+  ASSERT_EQ(run.run([&] {
+    writetext("Текст");
+    shown("delay 10");
+    delay(10);
+    int16_t driver = DETECT, mode = 0;
+    initgraph(driver, mode, "");
+    shown("delay 1");
+    delay(1);
+    setbkcolor(BLUE);
+    shown("delay 1");
+    delay(1);
+    shown("delay 1");
+    delay(1);
+    putpixel(10, 10, RED);
+    shown("putpixel 10 10 4");
+    kbhit();
+    shown("kbhit -> 0");
+    kbhit();
+    line(0, 0, 20, 20);
+    shown("line 0 0 20 20");
+    getch();
+    closegraph();
+    shown("delay 1");
+    delay(1);
+  }), 0);
+
+  ASSERT_TRUE(session.watchers().read_history([&](const History& history) {
+    ASSERT_EQ(history.size(), expected.size());
+    for (size_t p = history.first(); p < history.end(); ++p) expect_moment(history, p, expected[p]);
+  }));
+  // the sizes and the palette of the waits, in order
+  ASSERT_EQ(expected.size(), 6u);
+  EXPECT_EQ(expected[0].picture.height, kTextHeight);
+  EXPECT_EQ(expected[1].picture.height, kGraphicsHeight);
+  EXPECT_EQ(expected[2].picture.palette[0], kStandardPalette[BLUE]);
+  EXPECT_EQ(expected[5].picture.height, kTextHeight);
+}
+
+// Snapshots are taken at the start of a line's input, at getch and at the
+// end; the history keeps the same pictures, in the same order.
+TEST_F(RunHistory, KeepsThePicturesOfTheSnapshots) {
+  Options options = with_history();
+  options.snapshot_dir = fresh_folder("history_snapshots");
+  HeadlessRun run("12{Enter}x", options);
+  ASSERT_EQ(run.run([] {
+    writetext("Число: ");
+    readint();
+    int16_t driver = DETECT, mode = 0;
+    initgraph(driver, mode, "");
+    setbkcolor(GREEN);
+    line(0, 0, 639, 479);
+    getch();
+    closegraph();
+  }), 0);
+  run.session().finish();
+
+  constexpr int kSnapshots = 3;
+  ASSERT_TRUE(run.session().watchers().read_history([&](const History& history) {
+    size_t from = history.first();
+    for (int number = 1; number <= kSnapshots; ++number) {
+      const size_t found = find_picture(history, read_snapshot(options.snapshot_dir, number), from);
+      ASSERT_LT(found, history.end()) << "snapshot " << number << " is not in the history after position " << from;
+      from = found;
+    }
+  }));
+}
+
+TEST_F(RunHistory, TheOptionsTurnItOnAndSetItsCap) {
+  HeadlessRun plain;
+  EXPECT_FALSE(plain.session().watchers().read_history([](const History&) {}));
+  Options options = with_history();
+  options.history_mb = 3;
+  HeadlessRun capped("", options);
+  size_t cap = 0;
+  EXPECT_TRUE(capped.session().watchers().read_history([&](const History& history) { cap = history.cap_bytes(); }));
+  EXPECT_EQ(cap, 3 * kBytesPerMb);
+}
+
+// While the program fills pixels one a picture, another thread reads the
+// newest picture and an older one: each has as many filled pixels as its
+// position says.
+TEST_F(RunHistory, AnotherThreadReadsItWhileTheProgramRuns) {
+  constexpr int kPixels = 400;
+  HeadlessRun keeping("", with_history());
+  int16_t driver = DETECT, mode = 0;
+  initgraph(driver, mode, "");
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    while (!done) {
+      keeping.session().watchers().read_history([](const History& history) {
+        if (history.empty()) return;
+        for (size_t p : {history.end() - 1, history.first() + (history.end() - 1 - history.first()) / 2}) {
+          EXPECT_EQ(count_colour(history.at(p).picture, RED), static_cast<int>(p) + 1) << "at position " << p;
+        }
+      });
+      // a window reads once a frame; reading without a break would hold up the program
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int i = 0; i < kPixels; ++i) {
+    putpixel(i, 0, RED);
+    delay(1);
+  }
+  done = true;
+  reader.join();
+  keeping.session().watchers().read_history([&](const History& history) { EXPECT_EQ(history.size(), size_t{kPixels}); });
 }
 
 }  // namespace
