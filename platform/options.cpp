@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "backends/backend.h"
 #include "program.h"
@@ -69,6 +70,12 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_flag("--fullscreen", options.fullscreen, "start the window in full screen (Alt+Enter toggles it)");
   app.add_option("--speed", options.speed, "run the program's clock X times as fast in the window (0.25: four times slower)")
       ->check(CLI::Range(kSlowestSpeed, kFastestSpeed));
+  app.add_flag("--history", options.history,
+               "keep every picture shown, with its time and call, to step back through");
+  app.add_option("--history-mb", options.history_mb,
+                 "the most memory the history of pictures takes, in MB; past it the oldest go first (default " +
+                     std::to_string(kDefaultHistoryMb) + ")")
+      ->check(CLI::Range(1L, kLargestHistoryMb));
   bool capabilities = false;
   app.add_flag("--capabilities", capabilities,
                "print the options that take a value and the back-ends that can start here, "

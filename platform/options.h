@@ -21,6 +21,10 @@ constexpr long kDefaultHeadlessLimitMs = 60L * 60 * 1000;  // one hour of progra
 // How much slower and faster than real time the program's clock may run.
 constexpr double kSlowestSpeed = 0.01, kFastestSpeed = 100.0;
 
+// The cap of the history of pictures, in MB of 1,048,576 bytes: by
+// default, and at most (under 4 GB, which a 32-bit build can address).
+constexpr long kDefaultHistoryMb = 64, kLargestHistoryMb = 4095;
+
 struct Options {
   std::string program;        // the program's name, for messages
   std::string backend;        // empty: the first back-end that can start
@@ -35,6 +39,10 @@ struct Options {
   std::optional<int> scale;
   bool fullscreen = false;
   double speed = 1.0;
+  // Keep every picture shown, to step back through (a back-end that steps
+  // through them asks for it too), in at most history_mb MB.
+  bool history = false;
+  long history_mb = kDefaultHistoryMb;
   std::optional<std::string> argument;  // the program's own argument, when it takes one and got it
 
   bool headless() const { return backend == "headless"; }

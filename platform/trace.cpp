@@ -12,6 +12,7 @@ namespace rc {
 TraceLine::TraceLine(long ms, std::string_view name) {
   line_ = std::to_string(ms);
   line_ += ' ';
+  call_start_ = line_.size();
   line_ += name;
 }
 
@@ -81,6 +82,8 @@ bool Trace::open(const std::string& path, std::string* error) {
 }
 
 void Trace::write(const TraceLine& line) {
+  if (keeps_latest_) latest_call_.assign(line.call());
+  if (!file_) return;
   std::fputs(line.str().c_str(), file_);
   std::fputc('\n', file_);
 }

@@ -68,6 +68,42 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"NoneNotDeclared", {"--headless"}, nullptr, std::nullopt, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The history of pictures: off unless asked for, its cap in whole MB
+// within what a 32-bit build can address.
+struct HistoryCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool history;
+  long history_mb;
+  int exit_code;  // -1: the parse succeeds
+};
+
+class HistoryOptionTest : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryOptionTest, TurnsItOnAndSetsItsCap) {
+  const HistoryCase& c = GetParam();
+  auto parsed = parse(c.args, nullptr);
+  if (c.exit_code >= 0) {
+    ASSERT_TRUE(std::holds_alternative<int>(parsed));
+    EXPECT_EQ(std::get<int>(parsed), c.exit_code);
+  } else {
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+    EXPECT_EQ(std::get<Options>(parsed).history, c.history);
+    EXPECT_EQ(std::get<Options>(parsed).history_mb, c.history_mb);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryOptionTest,
+    ::testing::Values(HistoryCase{"OffByDefault", {"--headless"}, false, kDefaultHistoryMb, -1},
+                      HistoryCase{"On", {"--history"}, true, kDefaultHistoryMb, -1},
+                      HistoryCase{"Capped", {"--history", "--history-mb", "8"}, true, 8, -1},
+                      HistoryCase{"LargestCap", {"--history-mb", "4095"}, false, kLargestHistoryMb, -1},
+                      HistoryCase{"NoCap", {"--history-mb", "0"}, false, 0, kExitUsage},
+                      HistoryCase{"CapPastFourGigabytes", {"--history-mb", "4096"}, false, 0, kExitUsage},
+                      HistoryCase{"CapNotWhole", {"--history-mb", "1.5"}, false, 0, kExitUsage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProgramArgumentHelp, NamesTheDeclaredArgument) {
   std::string help;
   EXPECT_EQ(std::get<int>(parse({"--help"}, &kFileArgument, &help)), 0);

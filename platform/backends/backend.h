@@ -45,6 +45,9 @@ class Device {
   // Whether the back-end records --record itself, in its own time; the
   // others leave it to the session, in program time.
   virtual bool records_itself() const { return false; }
+  // Whether the back-end lets the user step back through the pictures
+  // shown, so the session keeps their history even without --history.
+  virtual bool wants_history() const { return false; }
   // The program's clock: milliseconds since the run began.
   virtual double now() = 0;
   // Waits until the clock reads `until` or real keys arrive, whichever is

@@ -11,7 +11,7 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
       keyboard_(options_),
       clock_(device_, options_.time_limit_ms, options_.headless()),
       console_(device_.echoes_console()),
-      watchers_(options_, device_.records_itself(), [this] { return shown_picture(); }),
+      watchers_(options_, device_.records_itself(), device_.wants_history(), [this] { return shown_picture(); }),
       graphics_(device_.has_display(), watchers_.trace().on()) {}
 
 Session::~Session() {
@@ -24,6 +24,7 @@ void Session::delay(unsigned ms) {
   // a wait of a frame or more shows the picture as it is now
   watchers_.publish(ms >= kFrameMs);
   const double start = now();
+  watchers_.keep(start);
   const double end = clock_.delay_end(ms);
   watchers_.record(start, end);
   wait_until(end, false);
@@ -56,6 +57,7 @@ void Session::await_key() {
   std::fflush(stdout);
   watchers_.publish(true);
   const double start = now();
+  watchers_.keep(start);
   bool waited = false;
   while (!keyboard_.has_code()) {
     if (keyboard_.press_due(now())) continue;
@@ -73,6 +75,7 @@ void Session::await_key() {
 
 bool Session::key_waiting() {
   watchers_.publish(false);
+  watchers_.keep(now());
   watchers_.record(now(), now());
   if (device_.wait(now(), wants_keys()) == WaitEnd::Key) collect_keys();
   keyboard_.press_due(now());

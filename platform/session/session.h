@@ -4,7 +4,8 @@
 //   Keyboard     the key buffer, key scripts, standard input as keys
 //   TextConsole  the text screen, its echo, the line editor, the typed line
 //   Graphics     the raster, the drawing state, the result code, the mode
-//   Watchers     the trace, snapshots, recording and published frames
+//   Watchers     the trace, snapshots, recording, the history of the
+//                pictures shown and published frames
 // and every service talks to the part it needs. The session itself only
 // holds them, switches modes (which concerns the graphics and the
 // console at once) and runs the waits, where the program's time passes,

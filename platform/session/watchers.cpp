@@ -9,7 +9,8 @@
 
 namespace rc {
 
-Watchers::Watchers(const Options& options, bool backend_records, std::function<IndexedImage()> shown)
+Watchers::Watchers(const Options& options, bool backend_records, bool backend_wants_history,
+                   std::function<IndexedImage()> shown)
     : options_(options), shown_(std::move(shown)) {
   std::string error;
   if (!options_.trace_path.empty() && !trace_.open(options_.trace_path, &error)) throw std::runtime_error(error);
@@ -31,6 +32,11 @@ Watchers::Watchers(const Options& options, bool backend_records, std::function<I
       warn(options_, recorder_->error());
       recorder_.reset();
     }
+  }
+  if (options_.history || backend_wants_history) {
+    history_ = std::make_unique<History>(static_cast<size_t>(options_.history_mb) * kBytesPerMb);
+    // each picture names the call it followed
+    trace_.keep_latest();
   }
 }
 
@@ -54,6 +60,23 @@ void Watchers::snapshot() {
 void Watchers::record(double from, double until) {
   if (!recorder_ || until < recorder_->next_frame_at()) return;
   recorder_->shown(shown_(), from, until);
+}
+
+// The picture is built before the lock is taken, so a reader waits only
+// while the history compares it with the newest and stores the change.
+void Watchers::keep(double at) {
+  if (!history_) return;
+  const IndexedImage picture = shown_();
+  std::lock_guard lock(history_mutex_);
+  // the trace lines name no site, so the pictures kept here name none
+  history_->push(picture, at, trace_.latest_call(), "");
+}
+
+bool Watchers::read_history(const std::function<void(const History&)>& read) {
+  if (!history_) return false;
+  std::lock_guard lock(history_mutex_);
+  read(*history_);
+  return true;
 }
 
 void Watchers::show_frames(std::function<void()> changed) {
@@ -89,6 +112,7 @@ bool Watchers::latest_frame(uint64_t& version, IndexedImage& frame) {
 
 void Watchers::finish(double at) {
   snapshot();
+  keep(at);
   if (recorder_ && !recorder_->finish(shown_(), at)) warn(options_, recorder_->error());
   std::fflush(stdout);
   trace_.close();

@@ -1,8 +1,8 @@
 // What watches a run without changing it: the call trace, the snapshots,
-// the recording of what the screen shows, and the publication of the shown
-// picture to a window or page that presents it. None of them can stop the
-// run: a snapshot or recording that cannot be written is reported once,
-// and the run goes on without it.
+// the recording of what the screen shows, the history of the pictures
+// shown, and the publication of the shown picture to a window or page that
+// presents it. None of them can stop the run: a snapshot or recording that
+// cannot be written is reported once, and the run goes on without it.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "history.h"
 #include "image.h"
 #include "recorder.h"
 #include "trace.h"
@@ -23,9 +24,11 @@ class Watchers {
  public:
   // Opens the trace (a std::runtime_error when it cannot be made, which
   // stops the run before it starts), the snapshot folder and, unless the
-  // back-end records what it shows itself, the recording. `shown` builds
+  // back-end records what it shows itself, the recording; starts the
+  // history when the options or the back-end ask for it. `shown` builds
   // the picture as it is shown now.
-  Watchers(const Options& options, bool backend_records, std::function<IndexedImage()> shown);
+  Watchers(const Options& options, bool backend_records, bool backend_wants_history,
+           std::function<IndexedImage()> shown);
   ~Watchers();
 
   Trace& trace() { return trace_; }
@@ -34,6 +37,15 @@ class Watchers {
   void snapshot();
   // Tells the recording what is on the screen from `from` until `until`.
   void record(double from, double until);
+
+  // Keeps the shown picture in the history, when one is kept and the
+  // picture changed, as shown at program time `at` after the latest call.
+  void keep(double at);
+  // Calls `read` with the history locked, so that another thread (a window
+  // presenting while the program runs) reads it whole; false, without the
+  // call, when no history is kept. The program's next wait waits until
+  // `read` returns, so it should only read.
+  bool read_history(const std::function<void(const History&)>& read);
 
   // From now on the shown picture is handed over at the program's waits, at
   // most once a frame, and `changed` is called (on the program's thread)
@@ -45,8 +57,8 @@ class Watchers {
   // The newest picture handed over, when newer than `version` (which it updates).
   bool latest_frame(uint64_t& version, IndexedImage& frame);
 
-  // At the end of the run, at program time `at`: the last snapshot, the
-  // recording completed, the trace closed.
+  // At the end of the run, at program time `at`: the last snapshot and
+  // picture kept, the recording completed, the trace closed.
   void finish(double at);
 
  private:
@@ -59,6 +71,11 @@ class Watchers {
 
   // The run's recording, when --record asks for one and no window records it.
   std::unique_ptr<Recorder> recorder_;
+
+  // The pictures shown, when kept; the program's thread writes it, any
+  // thread reads it under the lock.
+  std::unique_ptr<History> history_;
+  std::mutex history_mutex_;
 
   std::function<void()> frame_changed_;
   std::mutex frame_mutex_;

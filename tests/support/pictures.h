@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "history.h"
 #include "image.h"
 
 namespace rc::test {
@@ -58,6 +59,33 @@ inline void expect_filled_region(const IndexedImage& image, int seed_x, int seed
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// Two pictures are the same: size, palette and every index; otherwise says
+// what differs, naming the first differing pixel in reading order.
+inline ::testing::AssertionResult same_picture(const IndexedImage& actual, const IndexedImage& expected) {
+  if (actual.width != expected.width || actual.height != expected.height) {
+    return ::testing::AssertionFailure() << "the size is " << actual.width << " x " << actual.height << ", not "
+                                         << expected.width << " x " << expected.height;
+  }
+  if (actual.palette != expected.palette) return ::testing::AssertionFailure() << "the palettes differ";
+  for (size_t i = 0; i < expected.pixels.size(); ++i) {
+    if (i < actual.pixels.size() && actual.pixels[i] == expected.pixels[i]) continue;
+    const int x = static_cast<int>(i % expected.width), y = static_cast<int>(i / expected.width);
+    if (i >= actual.pixels.size()) return ::testing::AssertionFailure() << "the pixels end before (" << x << ", " << y << ")";
+    return ::testing::AssertionFailure() << "the first differing pixel is (" << x << ", " << y << "): "
+                                         << int{actual.pixels[i]} << ", not " << int{expected.pixels[i]};
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The first position of the history, from `from` on, that holds the
+// picture; history.end() when none does.
+inline size_t find_picture(const History& history, const IndexedImage& picture, size_t from) {
+  for (size_t p = from; p < history.end(); ++p) {
+    if (same_picture(history.at(p).picture, picture)) return p;
+  }
+  return history.end();
 }
 
 }  // namespace rc::test

@@ -1,0 +1,52 @@
+// rasterfill's whole run, in-process, keeping its history: the snapshots
+// taken at its waits are pictures of the history, in their order, and the
+// seed fills' screen keeps a picture for every pixel they fill.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "history.h"
+#include "support/pictures.h"
+#include "support/programs.h"
+#include "support/session_fixture.h"
+
+namespace rc::test {
+namespace {
+
+// The snapshots of a run with a key at each screen: one at each of the
+// three screens' getch, and the text screen at the end.
+constexpr int kSnapshots = 4;
+// Each of the seed fills' squares holds 49 x 49 pixels inside its outline,
+// and every pixel filled is followed by a delay of 1 ms.
+constexpr int kSeedFilledPixels = 2 * 49 * 49;
+
+TEST(RasterfillHistory, HoldsTheSnapshotsInOrderAndAPictureForEveryFilledPixel) {
+  Options options;
+  options.history = true;
+  options.snapshot_dir = fresh_folder("rasterfill_history");
+  ::testing::internal::CaptureStdout();
+  HeadlessRun run("xxx", options);
+  const int exit_code = run.session().backend().run(run.session(), program_main);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(exit_code, 0);
+
+  ASSERT_TRUE(run.session().watchers().read_history([&](const History& history) {
+    std::vector<size_t> found;
+    size_t from = history.first();
+    for (int number = 1; number <= kSnapshots; ++number) {
+      from = find_picture(history, read_snapshot(options.snapshot_dir, number), from);
+      ASSERT_LT(from, history.end()) << "snapshot " << number << " is not in the history after snapshot " << number - 1;
+      found.push_back(from);
+    }
+    // from the picture after the first screen's key to the second screen's key
+    int delays = 0;
+    for (size_t p = found[0] + 1; p <= found[1]; ++p) delays += history.at(p).call == "delay 1";
+    EXPECT_EQ(delays, kSeedFilledPixels);
+    EXPECT_EQ(history.first(), 0u) << "the whole run fits the default cap";
+  }));
+}
+
+}  // namespace
+}  // namespace rc::test
