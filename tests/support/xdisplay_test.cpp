@@ -173,7 +173,7 @@ void PrintTo(const TitleCase& title_case, std::ostream* out) { *out << title_cas
 class FindWindowTest : public Harness, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(FindWindowTest, FindsTheWindowWithExactlyThatTitleOnceItIsMapped) {
-  // a title beyond ASCII, as a paused program's is
+  // a title beyond ASCII
   const std::string title = "rasterfill — paused";
   Client other(*display_), sought(*display_);
   (other.*GetParam().set_title)(title + " and more");
