@@ -10,9 +10,9 @@ namespace rc {
 
 namespace {
 
-// SDL talks to X on the window's thread, and wakes it from the program's
-// over a connection of its own: the handlers below may run on either.
-
+// The window watched, and whether it is lost. SDL talks to X on the
+// window's thread, and wakes it from the program's over a connection of
+// its own: the handlers below may run on either.
 std::atomic<Window> g_window{0};
 std::atomic<bool> g_lost{false};
 XErrorHandler g_next_handler = nullptr;
