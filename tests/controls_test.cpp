@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(Controls, Speed,
                          ::testing::Values(SpeedCase{1, 100, 100}, SpeedCase{4, 100, 400}, SpeedCase{0.25, 100, 25},
                                            SpeedCase{16, 50, 800}));
 
+struct SpeedStepCase {
+  double from;
+  bool faster;
+  double to;
+};
+
+class SpeedStep : public ::testing::TestWithParam<SpeedStepCase> {};
+
+TEST_P(SpeedStep, GoesToTheNextStepThatWay) {
+  EXPECT_DOUBLE_EQ(next_speed(GetParam().from, GetParam().faster), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SpeedStep,
+                         ::testing::Values(SpeedStepCase{1, true, 2}, SpeedStepCase{1, false, 0.5},
+                                           SpeedStepCase{8, true, 16}, SpeedStepCase{0.5, false, 0.25},
+                                           // the ends of the steps stay
+                                           SpeedStepCase{16, true, 16}, SpeedStepCase{0.25, false, 0.25},
+                                           // from a --speed between steps, or beyond them, to the nearest that way
+                                           SpeedStepCase{3, true, 4}, SpeedStepCase{3, false, 2},
+                                           SpeedStepCase{100, false, 16}, SpeedStepCase{100, true, 100},
+                                           SpeedStepCase{0.01, true, 0.25}, SpeedStepCase{0.01, false, 0.01}));
+
 TEST(Controls, ANewSpeedGoesOnFromTheTimeReached) {
   TestControls controls;
   controls.start();
@@ -115,6 +137,29 @@ TEST(Controls, AStepEndsTheCurrentWaitAndHoldsAgain) {
   EXPECT_EQ(controls.holds, 1);
   controls.advance(500);
   EXPECT_DOUBLE_EQ(controls.now(), 100);
+}
+
+// The first time a wait finds the program held it shows the picture, before
+// it sleeps: at a hold, and again where a step ended.
+TEST(Controls, AWaitThatFindsTheProgramHeldShowsItsPictureFirst) {
+  TestControls controls;
+  controls.start();
+  int shown = 0;
+  controls.show_when_held([&] { ++shown; });
+  EXPECT_EQ(controls.wait(10), WaitEnd::Deadline);
+  EXPECT_EQ(shown, 0);
+  controls.pause(true);
+  controls.meanwhile = [&] {
+    EXPECT_EQ(shown, 1);
+    controls.step();
+  };
+  EXPECT_EQ(controls.wait(100), WaitEnd::Deadline);
+  controls.meanwhile = [&] {
+    EXPECT_EQ(shown, 2);
+    controls.pause(false);
+  };
+  EXPECT_EQ(controls.wait(200), WaitEnd::Deadline);
+  EXPECT_EQ(shown, 2);
 }
 
 TEST(Controls, PausingForgetsAStepUnderWay) {

@@ -1,7 +1,7 @@
 // The window's faults: closed while the program waits for a key, for a
 // line or inside a delay, or while it is busy in a fill that never waits;
-// and a key script with a name it does not know. Each run ends at once,
-// with the code that the README gives.
+// taken away from outside; and a key script with a name it does not know.
+// Each run ends at once, with the code that the README gives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "options.h"
+#include "program.h"
 #include "support/programs.h"
 #include "support/window_fixture.h"
 #include "support/xdisplay.h"
@@ -70,6 +71,47 @@ TEST_P(ClosedWhileWaitingFor, EndsTheRunThroughTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fault, ClosedWhileWaitingFor, ::testing::ValuesIn(kWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window taken away from outside, and how.
+struct LossCase {
+  const char* name;
+  const char* program;
+  const char* waiting;  // in the trace once the program is where the case takes it
+  void (*take_away)(const VirtualDisplay&, WindowId);
+  const char* last_snapshot;  // written as the run finishes
+};
+void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
+
+const LossCase kLosses[] = {
+    // while the triangle fills the window presents a frame after frame,
+    // whose requests about the window are the first to fail
+    {"DestroyedWhileDrawing", "rasterfill", "delay", destroy_window, "001.png"},
+    // waiting for a key nothing is presented: only the desktop's event tells
+    {"DestroyedWhileWaitingForAKey", "keycodes", "outtextxy", destroy_window, "002.png"},
+    // to the killed client the display is lost
+    {"ClientKilledWhileDrawing", "rasterfill", "delay", kill_client, "001.png"},
+    {"ClientKilledWhileWaitingForAKey", "keycodes", "outtextxy", kill_client, "002.png"},
+};
+
+class TakenAway : public WindowFault, public ::testing::WithParamInterface<LossCase> {};
+
+// Not the X library's message and code 1: the run ends through the
+// program's wait, as a close ends it, and writes its last snapshot.
+TEST_P(TakenAway, EndsTheRunAsClosingTheWindowDoes) {
+  const LossCase& c = GetParam();
+  RunningProgram program = start(c.program, {"--snapshot-dir", snapshots()});
+  const auto window = find_window(display_, c.program, kWindowTimeout);
+  ASSERT_TRUE(window) << "no window; " << program.err();
+  ASSERT_TRUE(wait_for_call(c.waiting)) << program.err();
+  c.take_away(display_, *window);
+  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted) << program.err();
+  EXPECT_THAT(program.err(), ::testing::Not(::testing::HasSubstr("X Error")));
+  EXPECT_THAT(program.err(), ::testing::Not(::testing::HasSubstr("X connection")));
+  EXPECT_TRUE(std::filesystem::exists(snapshots() + "/" + c.last_snapshot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, TakenAway, ::testing::ValuesIn(kLosses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // rasterfill's third screen fills by spans with no wait at all. Its trace

@@ -1,6 +1,6 @@
-// What the window makes of the desktop's keys, in-process: every key that
-// types no text and every kind of text, through the same mapping the
-// window uses, without a display.
+// What the window makes of the desktop's keys, in-process: the teaching
+// controls' keys, every key that types no text and every kind of text,
+// through the same mapping the window uses, without a display.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 namespace rc {
 void PrintTo(const Key& key, std::ostream* out) { *out << "{" << int(key.code) << ", " << int(key.scan) << "}"; }
+void PrintTo(const TeachingKey& key, std::ostream* out) { *out << "TeachingKey " << static_cast<int>(key); }
 }  // namespace rc
 
 namespace rc::test {
@@ -70,6 +71,71 @@ TEST_P(KeyDown, GivesThePcsCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Window, KeyDown, ::testing::ValuesIn(kKeyDowns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct TeachingCase {
+  const char* name;
+  SDL_Keycode sym;
+  SDL_Scancode scancode;
+  Uint16 mod;
+  bool held;
+  std::optional<TeachingKey> teaching;
+};
+void PrintTo(const TeachingCase& c, std::ostream* out) { *out << c.name; }
+
+const TeachingCase kTeachingKeys[] = {
+    {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, false, TeachingKey::Pause},
+    {"PauseWhileHeld", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, true, TeachingKey::Pause},
+    {"RightWhileHeld", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, true, TeachingKey::Step},
+    {"PrintScreen", SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, false, TeachingKey::SavePicture},
+    {"ShiftPrintScreen", SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT, false, TeachingKey::Record},
+    {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, TeachingKey::FullScreen},
+    {"AltKeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, false, TeachingKey::FullScreen},
+    {"CtrlMinus", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, false, TeachingKey::Slower},
+    {"CtrlKeypadMinus", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_RCTRL, false, TeachingKey::Slower},
+    {"CtrlEquals", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, false, TeachingKey::Faster},
+    // Shift and = typing plus, or a key of plus's own
+    {"CtrlShiftEquals", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, false, TeachingKey::Faster},
+    {"CtrlPlus", SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL, false, TeachingKey::Faster},
+    {"CtrlKeypadPlus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, false, TeachingKey::Faster},
+    {"Ctrl0", SDLK_0, SDL_SCANCODE_0, KMOD_LCTRL, false, TeachingKey::NormalSpeed},
+    // with Num Lock off the keypad's 0 is Insert, and still Ctrl+0
+    {"CtrlKeypad0", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LCTRL, false, TeachingKey::NormalSpeed},
+    {"CtrlKeypadInsert", SDLK_INSERT, SDL_SCANCODE_KP_0, KMOD_LCTRL, false, TeachingKey::NormalSpeed},
+    // the program's own keys
+    {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, false, std::nullopt},
+    {"Minus", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_NONE, false, std::nullopt},
+    {"KeypadPlus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE, false, std::nullopt},
+    {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false, std::nullopt},
+    {"CtrlA", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, true, std::nullopt},
+};
+
+class Teaching : public ::testing::TestWithParam<TeachingCase> {};
+
+TEST_P(Teaching, KeysWorkTheirControls) {
+  const TeachingCase& c = GetParam();
+  SDL_Keysym keysym{};
+  keysym.sym = c.sym;
+  keysym.scancode = c.scancode;
+  keysym.mod = c.mod;
+  EXPECT_EQ(teaching_key_of(keysym, c.held), c.teaching);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Teaching, ::testing::ValuesIn(kTeachingKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Held, a key lets the program go on, unless it only modifies the next.
+TEST(Window, ModifiersAloneAreNoKeys) {
+  SDL_Keysym keysym{};
+  for (const SDL_Scancode modifier : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LALT, SDL_SCANCODE_RGUI,
+                                      SDL_SCANCODE_CAPSLOCK, SDL_SCANCODE_NUMLOCKCLEAR}) {
+    keysym.scancode = modifier;
+    EXPECT_TRUE(is_modifier(keysym)) << SDL_GetScancodeName(modifier);
+  }
+  for (const SDL_Scancode key : {SDL_SCANCODE_A, SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_F1}) {
+    keysym.scancode = key;
+    EXPECT_FALSE(is_modifier(keysym)) << SDL_GetScancodeName(key);
+  }
+}
 
 struct TextCase {
   const char* name;

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backends/window/badge.h"
 #include "image.h"
 #include "support/gif.h"
 #include "support/programs.h"
@@ -38,6 +43,59 @@ std::string saved_file(const std::string& folder, const std::string& extension) 
       if (file.is_regular_file() && file.path().extension() == extension) return file.path().string();
   }
   return "";
+}
+
+// The picture of rasterfill's first screen at its key wait, as a headless
+// run snapshots it into `folder`.
+IndexedImage first_screen(const std::string& folder) {
+  const std::string shots = folder + "/headless";
+  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", shots}).exit_code, 0);
+  IndexedImage picture;
+  std::string error;
+  EXPECT_TRUE(read_png(shots + "/001.png", &picture, &error)) << error;
+  return picture;
+}
+
+// How many pixels of what the window shows differ from `expected` with the
+// badge of `badge_text` over it (none when empty), where the window puts
+// the badge at 1x; `first` says where the first one is.
+int differing(const Capture& shown, const IndexedImage& expected, const std::string& badge_text,
+              std::string* first = nullptr) {
+  if (shown.width != expected.width || shown.height != expected.height) {
+    if (first) *first = "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
+    return shown.width * shown.height;
+  }
+  const Badge badge = badge_of(badge_text);
+  const SDL_Rect place = badge_text.empty() ? SDL_Rect{} : badge_place(badge, 1, shown.width);
+  int count = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      Rgb want = expected.palette[expected.pixels[y * expected.width + x]];
+      const int bx = x - place.x, by = y - place.y;
+      if (bx >= 0 && bx < place.w && by >= 0 && by < place.h) {
+        const uint32_t argb = badge.pixels[by * badge.width + bx];
+        want = Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+      }
+      if (shown.at(x, y) == want || count++ > 0 || !first) continue;
+      std::ostringstream where;
+      where << "first difference at (" << x << ", " << y << "): " << shown.at(x, y) << " not " << want;
+      *first = where.str();
+    }
+  }
+  return count;
+}
+
+// What the window shows, once `ready` says it is what the test waits for,
+// or the last capture when that does not come within a second.
+template <typename Ready>
+Capture capture_when(const VirtualDisplay& display, WindowId window, Ready ready) {
+  Capture shown;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    shown = capture_window(display, window);
+    if (ready(shown)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return shown;
 }
 
 using WindowTest = WindowRun;
@@ -68,30 +126,16 @@ TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
 }
 
 TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
-  const std::string shots = folder_ + "/headless";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", shots}).exit_code, 0);
-  IndexedImage expected;
-  std::string error;
-  ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
-
+  const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
   // the prompt comes just before the key wait
   ASSERT_TRUE(wait_for_call("writetext"));
   // the picture is handed over as the key wait begins and shown on the next frame
   std::this_thread::sleep_for(300ms);
-  const Capture shown = capture_window(display_, window);
-  ASSERT_EQ(shown.width, expected.width);
-  ASSERT_EQ(shown.height, expected.height);
-  int differing = 0;
-  for (int y = 0; y < shown.height; ++y) {
-    for (int x = 0; x < shown.width; ++x) {
-      const Rgb want = expected.palette[expected.pixels[y * expected.width + x]];
-      if (shown.at(x, y) != want && differing++ == 0)
-        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << shown.at(x, y) << " not " << want;
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  std::string first;
+  // the badge says how fast the clock runs
+  EXPECT_EQ(differing(capture_window(display_, window), expected, "100x", &first), 0) << first;
   close_and_wait(program, window);
 }
 
@@ -148,12 +192,9 @@ TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
 // PrintScreen keeps the shown picture, at its native size and as palette
 // indices, in the current folder; the program never sees the key.
 TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
-  const std::string shots = folder_ + "/headless";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--snapshot-dir", shots}).exit_code, 0);
-  IndexedImage expected, saved;
+  const IndexedImage expected = first_screen(folder_);
+  IndexedImage saved;
   std::string error;
-  ASSERT_TRUE(read_png(shots + "/001.png", &expected, &error)) << error;
-
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
@@ -165,7 +206,7 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   ASSERT_TRUE(read_png(path, &saved, &error)) << error;
   EXPECT_EQ(saved.width, expected.width);
   EXPECT_EQ(saved.pixels, expected.pixels);
-  EXPECT_TRUE(find_window(display_, "rasterfill — saved " + std::filesystem::path(path).filename().string(), kWindowTimeout));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x - saved " + std::filesystem::path(path).filename().string()));
   // the next key is the program's: the first screen ends, the second begins
   press_keys(display_, window, {"x"});
   ASSERT_TRUE(wait_for_call("cleardevice"));
@@ -175,26 +216,36 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
 
 // Shift+PrintScreen records what the window shows, in real time, until it
 // is pressed again; the title says REC meanwhile, then where the file went.
+// The recording holds the program's picture, not the badge over it.
 TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   RunningProgram program = start("rasterfill");
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call("delay"));
   press_keys(display_, window, {"shift+Print"});
-  EXPECT_TRUE(find_window(display_, "rasterfill — REC", kWindowTimeout));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - REC"));
   // the triangle goes on filling, a line every 10 ms
   std::this_thread::sleep_for(600ms);
   press_keys(display_, window, {"shift+Print"});
   const std::string path = saved_file(folder_, ".gif");
   ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
-  EXPECT_TRUE(find_window(display_, "rasterfill — recorded " + std::filesystem::path(path).filename().string(),
-                          kWindowTimeout));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - recorded " + std::filesystem::path(path).filename().string()));
   Gif gif;
   std::string error;
   ASSERT_TRUE(read_gif(path, &gif, &error)) << error;
   EXPECT_EQ(gif.width, 640);
   // frames 40 ms apart or more over about 600 ms of filling
   EXPECT_GE(gif.frames.size(), 5u);
+  // the badge, which said REC meanwhile, is in none of them: the corner
+  // it covers stays the program's black
+  const SDL_Rect badge = badge_place(badge_of("REC"), 1, gif.width);
+  const Rgb kBlack{0, 0, 0};
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    bool black = true;
+    for (int y = badge.y; y < badge.y + badge.h; ++y)
+      for (int x = badge.x; x < badge.x + badge.w; ++x) black = black && gif.frames[i].screen[y * gif.width + x] == kBlack;
+    EXPECT_TRUE(black) << "frame " << i;
+  }
   close_and_wait(program, window);
 }
 
@@ -225,7 +276,7 @@ TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call("delay"));
   press_keys(display_, window, {"Pause"});
-  EXPECT_TRUE(find_window(display_, "rasterfill — paused", kWindowTimeout));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
 
   // held: neither the clock nor the program moves, where it would draw a
   // line every 2.5 ms
@@ -251,6 +302,193 @@ TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
   ASSERT_NE(prompt, done.end());
   EXPECT_GE(time_of(*prompt), 3750);
   EXPECT_LT(time_of(*prompt), 3750 + 300);
+  close_and_wait(program, window);
+}
+
+// Pause shows PAUSED on the badge in the window's top-right corner, over
+// the picture's edge at 1x, and leaves every other pixel the program's;
+// the title that desktops read says so too. Going on takes both away.
+TEST_F(WindowTest, PauseShowsOnTheBadgeOverThePicturesCorner) {
+  const IndexedImage expected = first_screen(folder_);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  std::this_thread::sleep_for(300ms);
+  press_keys(display_, window, {"Pause"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
+  std::string first;
+  const auto shows = [&](const std::string& badge) {
+    return differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, badge) == 0; }),
+                     expected, badge, &first);
+  };
+  EXPECT_EQ(shows("PAUSED 100x"), 0) << first;
+
+  press_keys(display_, window, {"Pause"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x"));
+  EXPECT_EQ(shows("100x"), 0) << first;
+  close_and_wait(program, window);
+}
+
+// A picture saved while held is the program's, without the badge; the
+// title says where it went, and forgets it once the notice is old.
+TEST_F(WindowTest, PrintScreenWhileHeldSavesThePictureWithoutTheBadge) {
+  const IndexedImage expected = first_screen(folder_);
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  std::this_thread::sleep_for(300ms);
+  press_keys(display_, window, {"Pause"});
+  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
+  press_keys(display_, window, {"Print"});
+  const std::string path = saved_file(folder_, ".png");
+  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
+  IndexedImage saved;
+  std::string error;
+  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, expected.width);
+  EXPECT_EQ(saved.pixels, expected.pixels);
+  EXPECT_TRUE(
+      wait_for_title(window, "rasterfill - paused - 100x - saved " + std::filesystem::path(path).filename().string()));
+  // the notice lasts three seconds
+  const Milliseconds kNoticeGone{5000};
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x", kNoticeGone));
+  close_and_wait(program, window);
+}
+
+// The red pixels of rasterfill's triangle that its trace has drawn: the
+// fill's lines are rows, each of its own, in colour 4.
+size_t traced_red_pixels(const std::vector<std::string>& trace) {
+  const int kRed = 4;
+  int colour = -1;
+  size_t pixels = 0;
+  for (const std::string& line : trace) {
+    const std::string call = call_of(line);
+    if (name_of(call) == "setcolor") colour = std::stoi(call.substr(call.find(' ')));
+    int x1, y1, x2, y2;
+    if (colour == kRed && std::sscanf(call.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
+      EXPECT_EQ(y1, y2) << line;
+      pixels += std::abs(x2 - x1) + 1;
+    }
+  }
+  return pixels;
+}
+
+// The red pixels that the window shows of the triangle, whose rows lie
+// between these (the badge's red lies above them).
+size_t shown_red_pixels(const Capture& shown) {
+  const int kTriangleTop = 100, kTriangleBottom = 300;
+  const Rgb kRed{0xAA, 0, 0};
+  size_t pixels = 0;
+  for (int y = kTriangleTop; y <= kTriangleBottom; ++y)
+    for (int x = 0; x < shown.width; ++x) pixels += shown.at(x, y) == kRed;
+  return pixels;
+}
+
+// What is shown while held is where the program stands, and after a step
+// where the step ended: the triangle's red pixels on the screen are
+// exactly those of the lines in its trace. Four times as fast, a line
+// every 2.5 ms, the last picture handed over before the hold may be
+// several lines behind it.
+TEST_F(WindowTest, TheHeldPictureIsTheProgramsState) {
+  RunningProgram program = start("rasterfill", {"--speed", "4"});
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("delay"));
+  std::this_thread::sleep_for(200ms);
+  press_keys(display_, window, {"Pause"});
+  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
+  const auto held = trace_lines(trace_);
+  const size_t drawn = traced_red_pixels(held);
+  EXPECT_EQ(shown_red_pixels(capture_when(display_, window, [&](const Capture& c) { return shown_red_pixels(c) == drawn; })),
+            drawn);
+
+  press_keys(display_, window, {"Right"});
+  std::vector<std::string> stepped;
+  for (int attempt = 0; attempt < 50 && count(stepped, "line") <= count(held, "line"); ++attempt) {
+    std::this_thread::sleep_for(20ms);
+    stepped = trace_lines(trace_);
+  }
+  ASSERT_EQ(count(stepped, "line"), count(held, "line") + 1);
+  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
+  const size_t step_drawn = traced_red_pixels(trace_lines(trace_));
+  EXPECT_GT(step_drawn, drawn);
+  EXPECT_EQ(
+      shown_red_pixels(capture_when(display_, window, [&](const Capture& c) { return shown_red_pixels(c) == step_drawn; })),
+      step_drawn);
+  close_and_wait(program, window);
+}
+
+// Ctrl with minus, plus (or =, plus's key) and 0, on the main keys and on
+// the keypad, step the speed through 0.25 to 16 and back to 1x; the title
+// shows the speed when it is not 1x, and the program never sees the keys.
+TEST_F(WindowTest, SpeedKeysStepTheSpeedAndNeverReachTheProgram) {
+  struct SpeedKey {
+    const char* key;
+    const char* title;
+  };
+  const SpeedKey kKeys[] = {
+      {"ctrl+minus", "keycodes - 0.5x"}, {"ctrl+KP_Subtract", "keycodes - 0.25x"}, {"ctrl+0", "keycodes"},
+      {"ctrl+plus", "keycodes - 2x"},    {"ctrl+equal", "keycodes - 4x"},          {"ctrl+KP_Add", "keycodes - 8x"},
+      {"ctrl+KP_0", "keycodes"},
+  };
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_TRUE(wait_for_call("outtextxy"));
+  for (const SpeedKey& key : kKeys) {
+    press_keys(display_, window, {key.key});
+    EXPECT_TRUE(wait_for_title(window, key.title)) << "after " << key.key;
+  }
+  press_keys(display_, window, {"q"});
+  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
+  EXPECT_THAT(trace_calls(trace_), ::testing::Contains("getch -> 113"));
+  EXPECT_EQ(count(trace_lines(trace_), "getch"), 1u);
+}
+
+// The speed keys act on the program's clock at once: its trace runs four
+// times as fast as real time after two steps up, and at real time again
+// after Ctrl+0. The bounds leave room for a busy machine and still tell
+// the speeds apart.
+TEST_F(WindowTest, SpeedKeysChangeTheProgramsPace) {
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("delay"));
+  // program time per real time, over a while, from the trace's last line
+  const auto pace = [&] {
+    const auto kWhile = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    const long from = time_of(trace_lines(trace_).back());
+    std::this_thread::sleep_for(kWhile);
+    const long to = time_of(trace_lines(trace_).back());
+    return (to - from) / std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  press_keys(display_, window, {"ctrl+plus", "ctrl+plus"});
+  ASSERT_TRUE(wait_for_title(window, "rasterfill - 4x"));
+  const double fast = pace();
+  EXPECT_GT(fast, 2.5);
+  EXPECT_LT(fast, 6);
+  press_keys(display_, window, {"ctrl+0"});
+  ASSERT_TRUE(wait_for_title(window, "rasterfill"));
+  const double normal = pace();
+  EXPECT_GT(normal, 0.5);
+  EXPECT_LT(normal, 1.6);
+  close_and_wait(program, window);
+}
+
+// No desktop here keeps a window to the minimum it asks for, so the window
+// takes it back itself: never smaller than the picture at 1x.
+TEST_F(WindowTest, CannotBeMadeSmallerThanThePictureAt1x) {
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_TRUE(wait_for_call("outtextxy"));
+  const Size kPicture{640, 480};
+  EXPECT_EQ(minimum_size(display_, window), kPicture);
+  resize_window(display_, window, kPicture.width / 2, kPicture.height / 2);
+  Size size;
+  for (int attempt = 0; attempt < 50 && size != kPicture; ++attempt) {
+    std::this_thread::sleep_for(20ms);
+    size = window_size(display_, window);
+  }
+  EXPECT_EQ(size, kPicture);
   close_and_wait(program, window);
 }
 

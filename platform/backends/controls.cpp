@@ -1,6 +1,7 @@
 #include "backends/controls.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "options.h"
 #include "program.h"
@@ -9,6 +10,17 @@ namespace rc {
 
 namespace {
 using Milliseconds = std::chrono::duration<double, std::milli>;
+}
+
+double next_speed(double speed, bool faster) {
+  if (faster) {
+    for (const double step : kSpeedSteps)
+      if (step > speed) return step;
+  } else {
+    for (auto step = std::rbegin(kSpeedSteps); step != std::rend(kSpeedSteps); ++step)
+      if (*step < speed) return *step;
+  }
+  return speed;
 }
 
 TeachingControls::TeachingControls(double speed) : speed_(std::clamp(speed, kSlowestSpeed, kFastestSpeed)) {}
@@ -43,6 +55,9 @@ double TeachingControls::now() {
 // not fit is dropped, as the PC's keyboard dropped it.
 WaitEnd TeachingControls::wait(double until, bool) {
   std::unique_lock lock(mutex_);
+  // Pictures are handed over at most once a frame, so the last one may be
+  // behind the program; the first hold of a wait shows where it stands.
+  bool held_shown = false;
   for (;;) {
     if (closing_) throw ProgramEnd{kExitInterrupted};
     if (!paused_ && !inbox_.empty()) return WaitEnd::Key;
@@ -57,6 +72,14 @@ WaitEnd TeachingControls::wait(double until, bool) {
       }
       return WaitEnd::Deadline;
     }
+    if (paused_ && !held_shown && show_held_) {
+      held_shown = true;
+      // the back-end's thread takes the picture meanwhile, and may work the controls
+      lock.unlock();
+      show_held_();
+      lock.lock();
+      continue;
+    }
     if (paused_ || until == kForever) sleep(lock, std::nullopt);
     else sleep(lock, real_time_of(until));
   }
@@ -68,6 +91,11 @@ bool TeachingControls::next_key(Key& key) {
   key = inbox_.front();
   inbox_.pop_front();
   return true;
+}
+
+void TeachingControls::show_when_held(std::function<void()> show) {
+  std::lock_guard lock(mutex_);
+  show_held_ = std::move(show);
 }
 
 void TeachingControls::start() {
@@ -88,8 +116,13 @@ void TeachingControls::give(Key key) {
 void TeachingControls::pause(bool on) {
   std::lock_guard lock(mutex_);
   stepping_ = false;
-  if (on && !paused_) hold_at(program_time());
-  else if (!on && paused_) release();
+  if (on && !paused_) {
+    hold_at(program_time());
+    // a wait under way looks again, and shows the held picture
+    changed();
+  } else if (!on && paused_) {
+    release();
+  }
 }
 
 void TeachingControls::step() {
@@ -114,6 +147,11 @@ double TeachingControls::speed() const {
 bool TeachingControls::paused() const {
   std::lock_guard lock(mutex_);
   return paused_;
+}
+
+bool TeachingControls::stepping() const {
+  std::lock_guard lock(mutex_);
+  return stepping_;
 }
 
 void TeachingControls::close() {

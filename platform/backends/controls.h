@@ -13,12 +13,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
 #include "backends/backend.h"
 
 namespace rc {
+
+// The speeds that the speed keys step through, slowest first.
+inline constexpr double kSpeedSteps[] = {0.25, 0.5, 1, 2, 4, 8, 16};
+// The speed one step faster than `speed` on kSpeedSteps, or one step
+// slower; `speed` itself when no step lies that way.
+double next_speed(double speed, bool faster);
 
 class TeachingControls : public Device {
  public:
@@ -41,6 +48,11 @@ class TeachingControls : public Device {
   // --- the user's side ---
   // The program's clock starts now, with the program.
   void start();
+  // From now on `show` is called, on the program's thread, when one of its
+  // waits finds it held, before the wait sleeps: the back-end hands the
+  // picture over there, so that what is shown while held is where the
+  // program stands, and after a step, where the step ended.
+  void show_when_held(std::function<void()> show);
   // A key typed for the program.
   void give(Key key);
   // Holds the program where it is, or lets it go on; either way a step
@@ -54,6 +66,8 @@ class TeachingControls : public Device {
   void set_speed(double speed);
   double speed() const;
   bool paused() const;
+  // Running to the end of a wait, to be held there.
+  bool stepping() const;
   // Ends the program at its next wait, held or not (exit code 130).
   void close();
 
@@ -81,6 +95,7 @@ class TeachingControls : public Device {
   void hold_at(double program_ms);
   void release();
 
+  std::function<void()> show_held_;
   std::deque<Key> inbox_;
   double speed_;
   bool paused_ = false;

@@ -1,6 +1,7 @@
 #include "support/window_fixture.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "program.h"
@@ -11,8 +12,8 @@ namespace rc::test {
 
 namespace {
 
-// How often a wait for a call reads the trace again.
-constexpr Milliseconds kTracePollInterval{20};
+// How often a wait reads the trace, or the title, again.
+constexpr Milliseconds kPollInterval{20};
 
 }  // namespace
 
@@ -39,8 +40,20 @@ bool WindowRun::wait_for_call(const std::string& call) {
   while (std::chrono::steady_clock::now() < end) {
     for (const std::string& traced : trace_calls(trace_))
       if (traced == call || traced.starts_with(call + " ")) return true;
-    std::this_thread::sleep_for(kTracePollInterval);
+    std::this_thread::sleep_for(kPollInterval);
   }
+  return false;
+}
+
+bool WindowRun::wait_for_title(WindowId window, const std::string& title, Milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::optional<std::string> shown;
+  while (std::chrono::steady_clock::now() < end) {
+    shown = window_title(display_, window);
+    if (shown == title) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  ADD_FAILURE() << "the title is \"" << shown.value_or("(none)") << "\", not \"" << title << "\"";
   return false;
 }
 

@@ -34,6 +34,10 @@ class WindowRun : public ::testing::Test {
   // or with its arguments ("delay 1000"); false when the time is up first.
   bool wait_for_call(const std::string& call);
 
+  // Waits until the window's title as desktops read it (_NET_WM_NAME) is
+  // `title`; false, with a failure naming the last title, when the time is up first.
+  bool wait_for_title(WindowId window, const std::string& title, Milliseconds timeout = kWindowTimeout);
+
   // Ends a run as the user may at any time, by closing its window, and
   // expects it to end as an interrupted run does.
   void close_and_wait(RunningProgram& program, WindowId window);

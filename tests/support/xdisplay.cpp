@@ -448,6 +448,41 @@ void close_window(const VirtualDisplay& display, WindowId window) {
   trap.check("send the close request to window " + std::to_string(window));
 }
 
+void destroy_window(const VirtualDisplay& display, WindowId window) {
+  ErrorTrap trap(display.connection());
+  XDestroyWindow(display.connection(), window);
+  trap.check("destroy window " + std::to_string(window));
+}
+
+void kill_client(const VirtualDisplay& display, WindowId window) {
+  ErrorTrap trap(display.connection());
+  XKillClient(display.connection(), window);
+  trap.check("end the client of window " + std::to_string(window));
+}
+
+std::optional<std::string> window_title(const VirtualDisplay& display, WindowId window) {
+  Display* connection = display.connection();
+  ErrorTrap trap(connection);
+  return property_text(connection, window, XInternAtom(connection, "_NET_WM_NAME", False));
+}
+
+Size window_size(const VirtualDisplay& display, WindowId window) {
+  ErrorTrap trap(display.connection());
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display.connection(), window, &attributes);
+  trap.check("read window " + std::to_string(window));
+  return Size{attributes.width, attributes.height};
+}
+
+std::optional<Size> minimum_size(const VirtualDisplay& display, WindowId window) {
+  ErrorTrap trap(display.connection());
+  XSizeHints hints{};
+  long given = 0;
+  if (!XGetWMNormalHints(display.connection(), window, &hints, &given) || !(hints.flags & PMinSize))
+    return std::nullopt;
+  return Size{hints.min_width, hints.min_height};
+}
+
 void resize_window(const VirtualDisplay& display, WindowId window, int width, int height) {
   ErrorTrap trap(display.connection());
   XMoveResizeWindow(display.connection(), window, 0, 0, width, height);
@@ -460,6 +495,10 @@ namespace rc {
 
 std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
   return out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
+}
+
+std::ostream& test::operator<<(std::ostream& out, const Size& size) {
+  return out << size.width << " x " << size.height;
 }
 
 }  // namespace rc

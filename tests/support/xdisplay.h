@@ -125,6 +125,31 @@ Capture capture_window(const VirtualDisplay& display, WindowId window);
 // is pressed: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
 void close_window(const VirtualDisplay& display, WindowId window);
 
+// Destroys the window from the harness's own connection, as any other
+// client of the display may.
+void destroy_window(const VirtualDisplay& display, WindowId window);
+
+// Ends the connection of the client that made the window, as xkill and
+// `xdotool windowkill` do: to that client the display is lost.
+void kill_client(const VirtualDisplay& display, WindowId window);
+
+// The window's title as desktops read it: _NET_WM_NAME, in UTF-8; nothing
+// when it has none (or has just gone).
+std::optional<std::string> window_title(const VirtualDisplay& display, WindowId window);
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// The window's size as the server has it now.
+Size window_size(const VirtualDisplay& display, WindowId window);
+
+// The smallest size that the window asks desktops to keep it at
+// (WM_NORMAL_HINTS), if it asks for one.
+std::optional<Size> minimum_size(const VirtualDisplay& display, WindowId window);
+
 // Moves the window to the screen's top-left corner and gives it this size,
 // as a person dragging its edge would. The client learns of it through its
 // event queue, a moment later.
@@ -135,4 +160,8 @@ void resize_window(const VirtualDisplay& display, WindowId window, int width, in
 namespace rc {
 // For readable test failures: (r, g, b).
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+namespace test {
+// And: width x height.
+std::ostream& operator<<(std::ostream& out, const Size& size);
+}  // namespace test
 }  // namespace rc

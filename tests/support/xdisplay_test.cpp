@@ -52,6 +52,16 @@ class Client {
     XSync(connection_, False);
   }
 
+  // Asks desktops to keep the window at least this large.
+  void set_minimum_size(int width, int height) {
+    XSizeHints hints{};
+    hints.flags = PMinSize;
+    hints.min_width = width;
+    hints.min_height = height;
+    XSetWMNormalHints(connection_, window_, &hints);
+    XSync(connection_, False);
+  }
+
   // Maps the window and waits until it can be drawn on.
   void show() {
     XMapWindow(connection_, window_);
@@ -163,7 +173,7 @@ void PrintTo(const TitleCase& title_case, std::ostream* out) { *out << title_cas
 class FindWindowTest : public Harness, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(FindWindowTest, FindsTheWindowWithExactlyThatTitleOnceItIsMapped) {
-  // a title beyond ASCII, as a paused program's is
+  // a title beyond ASCII
   const std::string title = "rasterfill — paused";
   Client other(*display_), sought(*display_);
   (other.*GetParam().set_title)(title + " and more");
@@ -178,6 +188,24 @@ INSTANTIATE_TEST_SUITE_P(Titles, FindWindowTest,
                          ::testing::Values(TitleCase{"WmName", &Client::set_wm_name},
                                            TitleCase{"NetWmName", &Client::set_net_wm_name}),
                          [](const auto& info) { return std::string(info.param.how); });
+
+// Desktops show _NET_WM_NAME: a title only in WM_NAME is not the one they read.
+TEST_F(Harness, WindowTitleIsTheOneDesktopsRead) {
+  const std::string title = "rasterfill — paused";
+  Client client(*display_);
+  client.set_wm_name(title);
+  EXPECT_EQ(window_title(*display_, client.window()), std::nullopt);
+  client.set_net_wm_name(title);
+  EXPECT_EQ(window_title(*display_, client.window()), title);
+}
+
+TEST_F(Harness, MinimumSizeIsTheOneTheWindowAsksFor) {
+  Client client(*display_);
+  EXPECT_EQ(minimum_size(*display_, client.window()), std::nullopt);
+  client.set_minimum_size(kWidth / 2, kHeight / 2);
+  EXPECT_EQ(minimum_size(*display_, client.window()), (Size{kWidth / 2, kHeight / 2}));
+  EXPECT_EQ(window_size(*display_, client.window()), (Size{kWidth, kHeight}));
+}
 
 TEST_F(Harness, CaptureGivesTheColoursDrawnAtTheirPlaces) {
   const Rgb background{0x12, 0x34, 0x56}, box{0xff, 0x55, 0x00};

@@ -4,6 +4,41 @@
 
 namespace rc {
 
+// Programs never read Ctrl with minus, plus or 0, on the PC or here; the
+// keypad's keys are known by position, since what they type follows Num Lock.
+std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held) {
+  if (keysym.mod & KMOD_CTRL) {
+    if (keysym.sym == SDLK_MINUS || keysym.scancode == SDL_SCANCODE_KP_MINUS) return TeachingKey::Slower;
+    if (keysym.sym == SDLK_EQUALS || keysym.sym == SDLK_PLUS || keysym.scancode == SDL_SCANCODE_KP_PLUS)
+      return TeachingKey::Faster;
+    if (keysym.scancode == SDL_SCANCODE_0 || keysym.scancode == SDL_SCANCODE_KP_0) return TeachingKey::NormalSpeed;
+  }
+  if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT))
+    return TeachingKey::FullScreen;
+  if (keysym.sym == SDLK_PRINTSCREEN) return (keysym.mod & KMOD_SHIFT) ? TeachingKey::Record : TeachingKey::SavePicture;
+  if (keysym.sym == SDLK_PAUSE) return TeachingKey::Pause;
+  if (held && keysym.sym == SDLK_RIGHT) return TeachingKey::Step;
+  return std::nullopt;
+}
+
+bool is_modifier(const SDL_Keysym& keysym) {
+  switch (keysym.scancode) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK: return true;
+    default: return false;
+  }
+}
+
 std::optional<uint8_t> pc_scan_code(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scan::F1 + (key - SDLK_F1));
   switch (key) {

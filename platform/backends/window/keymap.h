@@ -1,5 +1,6 @@
-// The keys a window gives the program: what a key-down or a text input of
-// the desktop becomes in the PC's codes. Printable keys arrive as text, in
+// The keys of the window: the teaching controls' own keys, which never
+// reach the program, and what any other key-down or text input of the
+// desktop becomes in the PC's codes. Printable keys arrive as text, in
 // whatever keyboard layout is active, and give their CP866 codes; the keys
 // that type no text give their control codes (Enter 13, Esc 27,
 // Backspace 8, Tab 9, Ctrl+letter 1 to 26) or 0 and the PC's scan code.
@@ -13,6 +14,27 @@
 #include "keys.h"
 
 namespace rc {
+
+// The teaching controls' keys, as the README's table gives them.
+enum class TeachingKey {
+  Pause,        // Pause: hold the program, or let it go on
+  Step,         // Right, while held: one step
+  SavePicture,  // PrintScreen
+  Record,       // Shift+PrintScreen: start or stop recording
+  FullScreen,   // Alt+Enter
+  Slower,       // Ctrl+minus, on the main keys or the keypad
+  Faster,       // Ctrl+plus (or Ctrl+=, the key plus is on), on either
+  NormalSpeed,  // Ctrl+0, on either
+};
+
+// The teaching control that a key-down works, if any; `held` says whether
+// the program is held, when Right steps it rather than reaching it.
+std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held);
+
+// Whether the key only modifies others (Shift, Ctrl, Alt, the logo keys,
+// the locks): pressed alone it neither reaches the program nor lets a held
+// one go on, so that Ctrl+minus does not end a pause with its Ctrl.
+bool is_modifier(const SDL_Keysym& keysym);
 
 // The PC's scan code of a key that gives 0 first: function, cursor and
 // editing keys.

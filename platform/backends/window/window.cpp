@@ -1,12 +1,14 @@
 // The window back-end. The program runs on its own thread; this thread
 // serves the window: it takes keys and hands them over, keeps the
-// teaching controls, and presents the picture that the program's thread
-// publishes at its waits, at most once a frame and only when it changed.
+// teaching controls and shows their state, and presents the picture that
+// the program's thread publishes at its waits, at most once a frame and
+// only when it changed, and at once when a wait finds the program held.
 #include "backends/window/window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +19,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/controls.h"
+#include "backends/window/badge.h"
 #include "backends/window/keymap.h"
+#include "backends/window/window_loss.h"
 #include "image.h"
 #include "options.h"
 #include "program.h"
@@ -42,6 +47,13 @@ constexpr int kCloseGraceMs = 80;
 constexpr double kNoticeMs = 3000;
 // Room left around the window for the desktop's panels and the title bar.
 constexpr double kDesktopShare = 0.9;
+
+// A speed as the title and the badge write it: 4, 0.5, 0.25.
+std::string speed_text(double speed) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", speed);
+  return text;
+}
 
 // The picture's place in a drawable of this size: the largest whole
 // multiple of 640 x 480 that fits, centred, or the largest 4:3 fit when not
@@ -95,6 +107,7 @@ class WindowBackend final : public Backend {
         controls_(options.speed, wake_event_) {}
 
   ~WindowBackend() override {
+    if (badge_texture_) SDL_DestroyTexture(badge_texture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -106,11 +119,14 @@ class WindowBackend final : public Backend {
   int run(Session& session, ProgramEntry entry) override {
     if (!open_window()) return kExitUsage;
     session_ = &session;
+    window_thread_ = std::this_thread::get_id();
+    watch_for_loss(window_, [this] { return connection_lost(); });
     session.watchers().show_frames([this] { push_event(frame_event_); });
+    controls_.show_when_held([&session] { session.watchers().publish(true); });
     present_latest();
     // a file that cannot be made is reported, and the run goes on unrecorded
     if (!options_.record_path.empty()) start_recording(options_.record_path);
-    show_title();
+    show_state();
     // the program's clock starts with the program, not with the window
     controls_.start();
     if (!program_.start(session, entry, [this] { push_event(end_event_); })) {
@@ -157,8 +173,32 @@ class WindowBackend final : public Backend {
       std::fprintf(stderr, "%s: cannot open the window: %s\n", options_.program.c_str(), SDL_GetError());
       return false;
     }
+    set_minimum_size();
     SDL_ShowWindow(window_);
     return true;
+  }
+
+  // The window is never smaller than the picture at 1x, 640 x 480 of its
+  // drawable's pixels, however many of them a window unit is on a
+  // high-DPI desktop.
+  void set_minimum_size() {
+    int window_width, window_height, drawable_width, drawable_height;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height);
+    const auto units = [](int pixels, int window, int drawable) { return (pixels * window + drawable - 1) / drawable; };
+    SDL_SetWindowMinimumSize(window_, units(kPictureWidth, window_width, drawable_width),
+                             units(kPictureHeight, window_height, drawable_height));
+  }
+
+  // A desktop that ignores the minimum (or none at all, or another client)
+  // may still make the window smaller; it is given its minimum back.
+  void keep_minimum_size() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    int width, height, min_width, min_height;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_GetWindowMinimumSize(window_, &min_width, &min_height);
+    if (width < min_width || height < min_height)
+      SDL_SetWindowSize(window_, std::max(width, min_width), std::max(height, min_height));
   }
 
   // The event loop: blocks until something happens, so a program waiting
@@ -167,6 +207,12 @@ class WindowBackend final : public Backend {
     bool frame_waiting = false;
     auto last_present = Clock::now() - std::chrono::seconds(1);
     for (;;) {
+      // destroyed from outside: the run ends as at a close
+      if (window_lost()) {
+        window_gone_ = true;
+        close();
+        return;
+      }
       int timeout = -1;
       if (frame_waiting) {
         const double left = kFrameMs - Milliseconds(Clock::now() - last_present).count();
@@ -189,7 +235,7 @@ class WindowBackend final : public Backend {
       }
       if (notice_until_ && Clock::now() >= *notice_until_) {
         notice_until_.reset();
-        show_title();
+        show_state();
       }
       if (frame_waiting && Milliseconds(Clock::now() - last_present).count() >= kFrameMs) {
         present_latest();
@@ -206,16 +252,18 @@ class WindowBackend final : public Backend {
       case SDL_QUIT: return close();
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return close();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keep_minimum_size();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           present();
         return true;
       case SDL_KEYDOWN: on_key_down(event.key.keysym); return true;
       case SDL_KEYUP: swallow_text_ = false; return true;
       case SDL_TEXTINPUT: on_text(event.text.text); return true;
+      case SDL_SYSWMEVENT: look_for_loss(event); return true;
       default:
         if (event.type == wake_event_) {
           if (event.user.code == WindowControls::kDropped) drop_notice();
-          show_title();
+          show_state();
         }
         return true;
     }
@@ -223,25 +271,37 @@ class WindowBackend final : public Backend {
 
   // The teaching controls come first and never reach the program.
   void on_key_down(const SDL_Keysym& keysym) {
-    if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-      const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      swallow_text_ = true;
-      return;
-    }
-    if (keysym.sym == SDLK_PRINTSCREEN) return (keysym.mod & KMOD_SHIFT) ? toggle_recording() : save_picture();
-    if (keysym.sym == SDLK_PAUSE) {
-      controls_.toggle_pause();
-      return show_title();
-    }
+    if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
+    if (is_modifier(keysym)) return;
     if (controls_.paused()) {
-      // Right: one step, to the end of the current wait; any other key goes on
-      if (keysym.sym == SDLK_RIGHT) controls_.step();
-      else controls_.pause(false);
+      // any other key lets the program go on, and is not its own
+      controls_.pause(false);
       swallow_text_ = true;
-      return show_title();
+      return show_state();
     }
     if (auto key = key_of(keysym)) controls_.give(*key);
+  }
+
+  // Works a teaching control; its state then shows in the title and on the badge.
+  void teach(TeachingKey key) {
+    switch (key) {
+      case TeachingKey::Pause: controls_.toggle_pause(); break;
+      // one step, to the end of the current wait
+      case TeachingKey::Step: controls_.step(); break;
+      case TeachingKey::SavePicture: return save_picture();
+      case TeachingKey::Record: return toggle_recording();
+      case TeachingKey::FullScreen: {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+      }
+      case TeachingKey::Slower: controls_.set_speed(next_speed(controls_.speed(), false)); break;
+      case TeachingKey::Faster: controls_.set_speed(next_speed(controls_.speed(), true)); break;
+      case TeachingKey::NormalSpeed: controls_.set_speed(1); break;
+    }
+    // with Ctrl or Alt held, the desktop may still type the key's character
+    swallow_text_ = true;
+    show_state();
   }
 
   void on_text(const char* text) {
@@ -265,12 +325,55 @@ class WindowBackend final : public Backend {
     return false;
   }
 
-  void show_title() {
-    std::string title = options_.program;
-    if (controls_.paused()) title += " — paused";
-    if (recorder_) title += " — REC";
-    if (notice_until_) title += " — " + notice_;
+  // The connection to the display is lost, on this thread or, in SDL's
+  // wake-up of this one, on the program's: the run ends as at a close, the
+  // recording completed, and gives the code the process ends with.
+  int connection_lost() {
+    window_gone_ = true;
+    if (std::this_thread::get_id() != window_thread_) return kExitInterrupted;
+    close();
+    if (recorder_) stop_recording();
+    return program_.exit_code();
+  }
+
+  // The teaching state, in the title and on the badge; the title also
+  // carries the latest notice while it is new. The title keeps to ASCII:
+  // on X11, SDL converts a title through the C library's locale for the
+  // old property (WM_NAME) before it writes the one desktops show
+  // (_NET_WM_NAME), and in the C locale, the programs', a character beyond
+  // Latin-1 such as an em dash fails that and leaves the shown title as it
+  // was. (A UTF-8 locale is no way out: SDL 2.26 then overreads its own
+  // buffer for every non-ASCII key typed.)
+  void show_state() {
+    if (window_gone_) return;
+    std::string title = options_.program, badge;
+    const auto add = [&](const std::string& in_title, const std::string& on_badge) {
+      title += " - " + in_title;
+      if (!on_badge.empty()) badge += (badge.empty() ? "" : " ") + on_badge;
+    };
+    if (controls_.paused()) add("paused", "PAUSED");
+    else if (controls_.stepping()) add("stepping", "STEP");
+    if (recorder_) add("REC", "REC");
+    if (const double speed = controls_.speed(); speed != 1) add(speed_text(speed) + "x", speed_text(speed) + "x");
+    if (notice_until_) add(notice_, "");
     SDL_SetWindowTitle(window_, title.c_str());
+    if (badge != badge_text_) {
+      badge_text_ = badge;
+      make_badge();
+    }
+    present();
+  }
+
+  // The badge's texture, none while there is nothing to show.
+  void make_badge() {
+    if (badge_texture_) SDL_DestroyTexture(badge_texture_);
+    badge_texture_ = nullptr;
+    if (badge_text_.empty()) return;
+    badge_ = badge_of(badge_text_);
+    badge_texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, badge_.width, badge_.height);
+    if (badge_texture_)
+      SDL_UpdateTexture(badge_texture_, nullptr, badge_.pixels.data(), badge_.width * static_cast<int>(sizeof(uint32_t)));
   }
 
   // --- the picture ---
@@ -302,15 +405,19 @@ class WindowBackend final : public Backend {
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), frame_.width * static_cast<int>(sizeof(uint32_t)));
   }
 
-  // Scaled sharply: every mode fills the 4:3 picture, letterboxed in black.
+  // Scaled sharply: every mode fills the 4:3 picture, letterboxed in
+  // black; the badge over it, at the picture's scale.
   void present() {
+    if (window_gone_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_) {
-      int width, height;
-      SDL_GetRendererOutputSize(renderer_, &width, &height);
-      const SDL_Rect place = picture_place(width, height);
-      SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+    int width, height;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect place = picture_place(width, height);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+    if (badge_texture_) {
+      const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), width);
+      SDL_RenderCopy(renderer_, badge_texture_, nullptr, &badge);
     }
     SDL_RenderPresent(renderer_);
   }
@@ -331,7 +438,7 @@ class WindowBackend final : public Backend {
     notice_ = notice;
     std::fprintf(stderr, "%s: %s\n", options_.program.c_str(), message.c_str());
     notice_until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(Milliseconds(kNoticeMs));
-    show_title();
+    show_state();
   }
 
   // PrintScreen: the shown picture at its native size, as palette indices.
@@ -357,7 +464,7 @@ class WindowBackend final : public Backend {
     recorder_ = std::move(recorder);
     recording_start_ = Clock::now();
     recorder_->shown(frame_, 0, 0);
-    show_title();
+    show_state();
     return true;
   }
 
@@ -382,6 +489,9 @@ class WindowBackend final : public Backend {
   WindowControls controls_;
   Session* session_ = nullptr;
   ProgramThread program_;
+  std::thread::id window_thread_;
+  // The window was taken away from outside: nothing is shown any more.
+  std::atomic<bool> window_gone_ = false;
 
   // This thread's own.
   SDL_Window* window_ = nullptr;
@@ -392,6 +502,9 @@ class WindowBackend final : public Backend {
   uint64_t frame_version_ = 0;
   std::vector<uint32_t> rgb_;
   bool swallow_text_ = false;
+  std::string badge_text_;
+  Badge badge_;
+  SDL_Texture* badge_texture_ = nullptr;
   std::string notice_;
   std::optional<Clock::time_point> notice_until_;
   std::unique_ptr<Recorder> recorder_;
@@ -411,6 +524,8 @@ std::unique_ptr<Backend> make_window_backend(const Options& options, std::string
   }
 #endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // before SDL, which hands the X errors it does not expect on to these
+  install_loss_handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display can be opened: ") + SDL_GetError();
     return nullptr;

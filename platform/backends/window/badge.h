@@ -1,0 +1,32 @@
+// The window's badge: the teaching state (PAUSED, STEP, REC, the speed
+// when it is not 1x) as a small label in the platform's own 8 x 16 font,
+// so that it is seen on any desktop and in full screen, where no title is.
+// It goes in the window's top-right corner, in the letterbox when there is
+// room and over the picture's edge when not, and is drawn over what the
+// window shows, never into the picture: snapshots, saved pictures and
+// recordings never hold it.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace rc {
+
+// A label's pixels as 0xAARRGGBB, rows top to bottom, a pixel a font pixel.
+struct Badge {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// The label of `text`, a glyph a byte (ASCII reads as itself): white
+// letters on red, with a margin round them.
+Badge badge_of(std::string_view text);
+
+// Where a badge goes in a drawable `drawable_width` wide: in its top-right
+// corner, each of its pixels `scale` x `scale` drawable pixels.
+SDL_Rect badge_place(const Badge& badge, int scale, int drawable_width);
+
+}  // namespace rc
