@@ -146,19 +146,19 @@ TEST(Controls, AWaitThatFindsTheProgramHeldShowsItsPictureFirst) {
   controls.start();
   int shown = 0;
   controls.show_when_held([&] { ++shown; });
-  EXPECT_EQ(controls.wait(10), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(10, true), WaitEnd::Deadline);
   EXPECT_EQ(shown, 0);
   controls.pause(true);
   controls.meanwhile = [&] {
     EXPECT_EQ(shown, 1);
     controls.step();
   };
-  EXPECT_EQ(controls.wait(100), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(100, true), WaitEnd::Deadline);
   controls.meanwhile = [&] {
     EXPECT_EQ(shown, 2);
     controls.pause(false);
   };
-  EXPECT_EQ(controls.wait(200), WaitEnd::Deadline);
+  EXPECT_EQ(controls.wait(200, true), WaitEnd::Deadline);
   EXPECT_EQ(shown, 2);
 }
 
