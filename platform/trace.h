@@ -1,10 +1,14 @@
 // The call trace: one line per service call, "<ms> <name> <args>[ -> <result>]",
 // so students can read what an algorithm asked of the screen and tests can
-// check it call by call.
+// check it call by call; under --trace-sites each line ends with the
+// call's site, " @FILE:LINE".
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "call_site.h"
 
 namespace rc {
 
@@ -21,9 +25,15 @@ class TraceLine {
   // Starts the result part: everything appended after it follows " -> ".
   TraceLine& result();
   const std::string& str() const { return line_; }
+  // The program time the line is stamped with.
+  long ms() const { return ms_; }
+  // The call alone, its time cut off: "putpixel 401 150 4", "getch -> 13".
+  std::string_view call() const { return std::string_view(line_).substr(call_at_); }
 
  private:
   std::string line_;
+  long ms_;
+  size_t call_at_;  // where the call's name begins in line_
   bool first_result_ = false;
 };
 
@@ -33,7 +43,8 @@ class Trace {
   // Opens the trace file; false with a reason when it cannot be created.
   bool open(const std::string& path, std::string* error);
   bool on() const { return file_ != nullptr; }
-  void write(const TraceLine& line);
+  // Writes the line, ended by " @FILE:LINE" when a site is given.
+  void write(const TraceLine& line, std::optional<CallSite> site = std::nullopt);
   // Puts out what is written so far, so a reader of the file sees the calls up to a wait.
   void flush();
   void close();

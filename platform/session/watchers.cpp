@@ -36,6 +36,12 @@ Watchers::Watchers(const Options& options, bool backend_records, std::function<I
 
 Watchers::~Watchers() = default;
 
+void Watchers::call(const TraceLine& line, const SourceLocation& site) {
+  const CallSite where = call_site(site);
+  if (calls_.on()) calls_.add(line.ms(), line.call(), where);
+  if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(where) : std::nullopt);
+}
+
 void Watchers::snapshot() {
   if (options_.snapshot_dir.empty()) return;
   char name[32];
