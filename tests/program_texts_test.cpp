@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,6 +122,18 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
+// Whether a line of source calls `name`: the name, not inside a longer one
+// (line in writeline), then an opening parenthesis.
+bool calls(const std::string& line, const std::string& name) {
+  auto identifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+    if (at > 0 && identifier(line[at - 1])) continue;
+    const size_t next = line.find_first_not_of(' ', at + name.size());
+    if (next != std::string::npos && line[next] == '(') return true;
+  }
+  return false;
+}
+
 // The program's whole demo, traced with sites and without, once for all
 // the tests below.
 class DemoRun : public ::testing::Test {
@@ -172,10 +184,7 @@ TEST_F(DemoRun, EverySiteIsALineThatMakesTheCall) {
     const std::vector<std::string>& source = lines[sited.file];
     ASSERT_GT(sited.number, 0u) << line;
     ASSERT_LT(sited.number, source.size()) << line;
-    const std::string name = name_of(call_of(sited.line));
-    // the name as a call, not inside another name (line in writeline)
-    const std::regex call("(^|[^A-Za-z0-9_])" + name + "\\s*\\(");
-    EXPECT_TRUE(std::regex_search(source[sited.number], call)) << line << "\n" << source[sited.number];
+    EXPECT_TRUE(calls(source[sited.number], name_of(call_of(sited.line)))) << line << "\n" << source[sited.number];
   }
 }
 
