@@ -45,7 +45,9 @@ class CallLog {
   // `before_call` runs on the program's thread at every call, just before
   // the call is kept: every call kept so far has done its work, and the
   // picture stands as they left it. A control that steps the program a
-  // call at a time holds the program here. Empty: nothing runs.
+  // call at a time holds the program here. A call is kept when its trace
+  // line is written: most calls before their work, getch, kbhit and the
+  // readers once they have waited or looked for keys. Empty: nothing runs.
   void set_listener(std::function<void()> before_call) { before_call_ = std::move(before_call); }
 
   // The kept calls, oldest first, when calls were kept since `version` was
