@@ -14,7 +14,9 @@
 #include "program.h"
 #include "session/session.h"
 
+using rc::ScreenTexts;
 using rc::Session;
+using rc::SourceLocation;
 using rc::TraceLine;
 
 namespace {
@@ -26,8 +28,12 @@ constexpr int kFileNotFound = 2;
 constexpr int kFileAccessDenied = 5;
 constexpr int kInvalidNumber = 106;
 
-void trace_text(Session& s, const char* name, std::string_view text) {
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), name).text(text));
+// Text for the console: its trace line, and a text on the screen, over
+// the shown page while graphics are on.
+void write_console(Session& s, const SourceLocation& site, const char* name, const char* text) {
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), name).text(text), site);
+  const rc::Graphics& graphics = s.graphics();
+  s.watchers().texts().written(text, graphics.on() ? graphics.raster().visual_page() : ScreenTexts::kTextScreen);
 }
 
 // A token longer than this is cut short in the message, so that a line of
@@ -107,58 +113,61 @@ bool ends_file_token(int c) { return c == EOF || c <= ' '; }
 
 }  // namespace
 
-void writetext(const char* text) {
+void writetext(const char* text, SourceLocation site) {
   Session& s = rc::session();
-  trace_text(s, "writetext", text);
+  write_console(s, site, "writetext", text);
   s.console().write(text);
 }
 
-void writetext(const std::string& text) { writetext(text.c_str()); }
+void writetext(const std::string& text, SourceLocation site) { writetext(text.c_str(), site); }
 
-void writeline(const char* text) {
+void writeline(const char* text, SourceLocation site) {
   Session& s = rc::session();
-  trace_text(s, "writeline", text);
+  write_console(s, site, "writeline", text);
   s.console().write(text);
   s.console().write("\n");
 }
 
-void writeline(const std::string& text) { writeline(text.c_str()); }
+void writeline(const std::string& text, SourceLocation site) { writeline(text.c_str(), site); }
 
-void cleartext() {
+void cleartext(SourceLocation site) {
   Session& s = rc::session();
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "cleartext"));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "cleartext"), site);
   s.console().clear();
+  s.watchers().texts().cleared(ScreenTexts::kTextScreen);
 }
 
-int16_t readint() {
+int16_t readint(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const int16_t value = parse_integer(next_token(s));
-  if (s.trace().on()) s.trace().write(TraceLine(start, "readint").result().arg(value));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readint").result().arg(value), site);
   return value;
 }
 
-double readreal() {
+double readreal(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const double value = parse_real(next_token(s));
-  if (s.trace().on()) s.trace().write(TraceLine(start, "readreal").result().real(value));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readreal").result().real(value), site);
   return value;
 }
 
-char readchar() {
+char readchar(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const char c = typed_line(s).take_char();
-  if (s.trace().on()) s.trace().write(TraceLine(start, "readchar").result().arg(static_cast<uint8_t>(c)));
+  if (s.watchers().calls_watched()) {
+    s.watchers().call(TraceLine(start, "readchar").result().arg(static_cast<uint8_t>(c)), site);
+  }
   return c;
 }
 
-void readln() {
+void readln(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   typed_line(s).drop_line();
-  if (s.trace().on()) s.trace().write(TraceLine(start, "readln"));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readln"), site);
 }
 
 void openread(TextFile& file, const char* name) {
@@ -204,26 +213,26 @@ void readln(TextFile& file) {
   if (c == EOF || c == kEndOfFile) file.at_end = true;
 }
 
-int getch() {
+int getch(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   s.watchers().snapshot();
   s.await_key();
   const int code = s.take_code();
-  if (s.trace().on()) s.trace().write(TraceLine(start, "getch").result().arg(code));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "getch").result().arg(code), site);
   return code;
 }
 
-bool kbhit() {
+bool kbhit(SourceLocation site) {
   Session& s = rc::session();
   const bool waiting = s.key_waiting();
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "kbhit").result().arg(waiting ? 1 : 0));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "kbhit").result().arg(waiting ? 1 : 0), site);
   return waiting;
 }
 
-void delay(unsigned ms) {
+void delay(unsigned ms, SourceLocation site) {
   Session& s = rc::session();
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "delay").arg(static_cast<long>(ms)));
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "delay").arg(static_cast<long>(ms)), site);
   s.delay(ms);
 }
 

@@ -2,19 +2,26 @@
 // drawing. Text goes to an 80 x 25 text screen (and over the picture while
 // graphics are shown); typed input is read a line at a time, as a teletype
 // console did; keys, delays and random numbers run on the program's clock.
+//
+// As in screen.h, every service that writes a trace line also takes the
+// site of its call as a last, defaulted parameter (call_site.h). The
+// services that write none (random numbers, rounding, the text files, the
+// ends of the run, stackcheck) take none.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "call_site.h"
+
 // Writes text (UTF-8, shown as CP866) at the console's cursor.
-void writetext(const char* text);
-void writetext(const std::string& text);
+void writetext(const char* text, rc::SourceLocation site = rc::SourceLocation::current());
+void writetext(const std::string& text, rc::SourceLocation site = rc::SourceLocation::current());
 // Writes text followed by a line end.
-void writeline(const char* text = "");
-void writeline(const std::string& text);
+void writeline(const char* text = "", rc::SourceLocation site = rc::SourceLocation::current());
+void writeline(const std::string& text, rc::SourceLocation site = rc::SourceLocation::current());
 // Clears the text screen and moves the cursor to the top left.
-void cleartext();
+void cleartext(rc::SourceLocation site = rc::SourceLocation::current());
 
 // Line input. Each reader takes its value from the line typed so far and
 // asks for a new line (echoed, editable with Backspace, ended by Enter)
@@ -22,12 +29,12 @@ void cleartext();
 // Blanks, tabs and line ends before a number are skipped, and a number
 // ends at a blank, tab or line end. A token that is not a number, or an
 // integer outside -32768..32767, ends the program with runtime error 106.
-int16_t readint();
-double readreal();
+int16_t readint(rc::SourceLocation site = rc::SourceLocation::current());
+double readreal(rc::SourceLocation site = rc::SourceLocation::current());
 // The next character of the line; at the end of the line, 13 (the line end).
-char readchar();
+char readchar(rc::SourceLocation site = rc::SourceLocation::current());
 // Drops the rest of the current line, or waits for a whole line and drops it.
-void readln();
+void readln(rc::SourceLocation site = rc::SourceLocation::current());
 
 // A text file read with the same number rules; opening a missing file is
 // runtime error 2, one that may not be read (a folder among them) runtime
@@ -43,11 +50,11 @@ void readln(TextFile& file);
 
 // Waits for a key and returns its code; a function, cursor or editing key
 // gives 0 first and its scan code at the next call.
-int getch();
+int getch(rc::SourceLocation site = rc::SourceLocation::current());
 // True when a key is waiting; the key stays for getch or line input.
-bool kbhit();
+bool kbhit(rc::SourceLocation site = rc::SourceLocation::current());
 // Waits that many milliseconds of the program's clock.
-void delay(unsigned ms);
+void delay(unsigned ms, rc::SourceLocation site = rc::SourceLocation::current());
 
 // A uniform integer from 0 to n - 1 (0 when n is 0).
 int randomint(int n);

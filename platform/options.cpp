@@ -57,6 +57,9 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_option("--snapshot-dir", options.snapshot_dir,
                  "write the screen as DIR/001.png, 002.png, ... at every key wait, line input and the end");
   app.add_option("--trace", options.trace_path, "write one line per service call to FILE");
+  app.add_flag("--trace-sites", options.trace_sites,
+               "with --trace, end each line with @FILE:LINE, where the call stands in the sources "
+               "(FILE relative to their root)");
   app.add_option("--record", options.record_path,
                  "record what the screen shows as an animated GIF: in program time when headless, "
                  "in real time in the window");

@@ -1,7 +1,8 @@
-// The graphics services: each checks that graphics have started, writes its
-// trace line when tracing, and hands the work to the raster core. putpixel
-// and getpixel are defined in screen.h, to inline into the programs' loops;
-// only their checked paths are here.
+// The graphics services: each checks that graphics have started, hands its
+// trace line with its site to the watchers when calls are watched, and
+// hands the work to the raster core; the texts drawn are told to the
+// watchers too. putpixel and getpixel are defined in screen.h, to inline
+// into the programs' loops; only their checked paths are here.
 #include "screen.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 
 using rc::Graphics;
 using rc::Session;
+using rc::SourceLocation;
 using rc::TraceLine;
 
 namespace {
@@ -25,24 +27,25 @@ constexpr rc::ModeSize kMediumMode{640, 350, 2};
 void add(TraceLine& line, int value) { line.arg(value); }
 void add(TraceLine& line, const char* text) { line.text(text); }
 
-// Writes "<ms> <name> <args>" when the run is traced.
+// Hands "<ms> <name> <args>" to the watchers when calls are watched.
 template <class... Args>
-[[gnu::cold, gnu::noinline]] void write_trace(Session& s, const char* name, Args... args) {
+[[gnu::cold, gnu::noinline]] void write_trace(Session& s, const SourceLocation& site, const char* name,
+                                              Args... args) {
   TraceLine line(s.ms(), name);
   (add(line, args), ...);
-  s.trace().write(line);
+  s.watchers().call(line, site);
 }
 
 // The check stays in the caller and the writing out of line, so an
-// untraced call costs one test.
+// unwatched call costs one test.
 template <class... Args>
-void trace(Session& s, const char* name, Args... args) {
-  if (s.trace().on()) [[unlikely]] write_trace(s, name, args...);
+void trace(Session& s, const SourceLocation& site, const char* name, Args... args) {
+  if (s.watchers().calls_watched()) [[unlikely]] write_trace(s, site, name, args...);
 }
 
-// Writes "<ms> <name> -> <result>" when traced, and gives the result back.
-int answer(Session& s, const char* name, int result) {
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), name).result().arg(result));
+// Hands "<ms> <name> -> <result>" over when watched, and gives the result back.
+int answer(Session& s, const SourceLocation& site, const char* name, int result) {
+  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), name).result().arg(result), site);
   return result;
 }
 
@@ -62,7 +65,7 @@ Session& drawing() {
 
 }  // namespace
 
-void detectgraph(int16_t& driver, int16_t& mode) {
+void detectgraph(int16_t& driver, int16_t& mode, SourceLocation site) {
   Session& s = rc::session();
   if (s.graphics().available()) {
     driver = VGA;
@@ -72,10 +75,12 @@ void detectgraph(int16_t& driver, int16_t& mode) {
     mode = 0;
     s.graphics().report(grNotDetected);
   }
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "detectgraph").result().arg(driver).arg(mode));
+  if (s.watchers().calls_watched()) {
+    s.watchers().call(TraceLine(s.ms(), "detectgraph").result().arg(driver).arg(mode), site);
+  }
 }
 
-void initgraph(int16_t& driver, int16_t& mode, const char* path) {
+void initgraph(int16_t& driver, int16_t& mode, const char* path, SourceLocation site) {
   Session& s = rc::session();
   TraceLine line(s.ms(), "initgraph");
   line.arg(driver).arg(mode).text(path ? path : "");
@@ -97,15 +102,15 @@ void initgraph(int16_t& driver, int16_t& mode, const char* path) {
       graphics.report(grOk);
     }
   }
-  if (s.trace().on()) s.trace().write(line.result().arg(driver).arg(mode));
+  if (s.watchers().calls_watched()) s.watchers().call(line.result().arg(driver).arg(mode), site);
 }
 
-int graphresult() {
+int graphresult(SourceLocation site) {
   Session& s = rc::session();
-  return answer(s, "graphresult", s.graphics().take_result());
+  return answer(s, site, "graphresult", s.graphics().take_result());
 }
 
-const char* grapherrormsg(int code) {
+const char* grapherrormsg(int code, SourceLocation site) {
   const char* message;
   switch (code) {
     case grOk: message = "No error"; break;
@@ -116,121 +121,124 @@ const char* grapherrormsg(int code) {
     default: message = "Unknown graphics error"; break;
   }
   Session& s = rc::session();
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "grapherrormsg").arg(code).result().text(message));
+  if (s.watchers().calls_watched()) {
+    s.watchers().call(TraceLine(s.ms(), "grapherrormsg").arg(code).result().text(message), site);
+  }
   return message;
 }
 
-void closegraph() {
+void closegraph(SourceLocation site) {
   Session& s = rc::session();
-  trace(s, "closegraph");
+  trace(s, site, "closegraph");
   if (s.graphics().on()) s.stop_graphics();
 }
 
-void cleardevice() {
+void cleardevice(SourceLocation site) {
   Session& s = drawing();
-  trace(s, "cleardevice");
+  trace(s, site, "cleardevice");
   s.graphics().raster().clear(BLACK);
+  s.watchers().texts().cleared(s.graphics().raster().active_page());
   s.graphics().draw().x = s.graphics().draw().y = 0;
 }
 
-void setcolor(int colour) {
+void setcolor(int colour, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setcolor", colour);
+  trace(s, site, "setcolor", colour);
   s.graphics().draw().colour = colour & kColourMask;
 }
 
-int getcolor() {
+int getcolor(SourceLocation site) {
   Session& s = drawing();
-  return answer(s, "getcolor", s.graphics().draw().colour);
+  return answer(s, site, "getcolor", s.graphics().draw().colour);
 }
 
-void setbkcolor(int colour) {
+void setbkcolor(int colour, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setbkcolor", colour);
+  trace(s, site, "setbkcolor", colour);
   s.graphics().draw().background = colour & kColourMask;
 }
 
 // Lines are always solid and one pixel wide; asking for another style is
 // reported through graphresult and changes nothing.
-void setlinestyle(int style, unsigned pattern, int thickness) {
+void setlinestyle(int style, unsigned pattern, int thickness, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setlinestyle", style, static_cast<int>(pattern), thickness);
+  trace(s, site, "setlinestyle", style, static_cast<int>(pattern), thickness);
   if (style != SOLID_LINE || thickness != NORM_WIDTH) s.graphics().report(grError);
 }
 
-void moveto(int x, int y) {
+void moveto(int x, int y, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "moveto", x, y);
+  trace(s, site, "moveto", x, y);
   s.graphics().draw().x = x;
   s.graphics().draw().y = y;
 }
 
-int getx() {
+int getx(SourceLocation site) {
   Session& s = drawing();
-  return answer(s, "getx", s.graphics().draw().x);
+  return answer(s, site, "getx", s.graphics().draw().x);
 }
 
-int gety() {
+int gety(SourceLocation site) {
   Session& s = drawing();
-  return answer(s, "gety", s.graphics().draw().y);
+  return answer(s, site, "gety", s.graphics().draw().y);
 }
 
-int getmaxx() {
+int getmaxx(SourceLocation site) {
   Session& s = drawing();
-  return answer(s, "getmaxx", s.graphics().raster().width() - 1);
+  return answer(s, site, "getmaxx", s.graphics().raster().width() - 1);
 }
 
-int getmaxy() {
+int getmaxy(SourceLocation site) {
   Session& s = drawing();
-  return answer(s, "getmaxy", s.graphics().raster().height() - 1);
+  return answer(s, site, "getmaxy", s.graphics().raster().height() - 1);
 }
 
-void rc::putpixel_checked(int x, int y, int colour) {
+void rc::putpixel_checked(int x, int y, int colour, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "putpixel", x, y, colour);
+  trace(s, site, "putpixel", x, y, colour);
   s.graphics().raster().put(x, y, colour & kColourMask);
 }
 
 void rc::getpixel_without_graphics() { fail_not_initialized(rc::session()); }
 
-void line(int x1, int y1, int x2, int y2) {
+void line(int x1, int y1, int x2, int y2, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "line", x1, y1, x2, y2);
+  trace(s, site, "line", x1, y1, x2, y2);
   s.graphics().raster().line(x1, y1, x2, y2, s.graphics().draw().colour);
 }
 
-void lineto(int x, int y) {
+void lineto(int x, int y, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "lineto", x, y);
+  trace(s, site, "lineto", x, y);
   s.graphics().raster().line(s.graphics().draw().x, s.graphics().draw().y, x, y, s.graphics().draw().colour);
   s.graphics().draw().x = x;
   s.graphics().draw().y = y;
 }
 
-void rectangle(int left, int top, int right, int bottom) {
+void rectangle(int left, int top, int right, int bottom, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "rectangle", left, top, right, bottom);
+  trace(s, site, "rectangle", left, top, right, bottom);
   s.graphics().raster().rectangle(left, top, right, bottom, s.graphics().draw().colour);
 }
 
-void ellipse(int x, int y, int a0, int a1, int rx, int ry) {
+void ellipse(int x, int y, int a0, int a1, int rx, int ry, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "ellipse", x, y, a0, a1, rx, ry);
+  trace(s, site, "ellipse", x, y, a0, a1, rx, ry);
   s.graphics().raster().ellipse(x, y, a0, a1, rx, ry, s.graphics().draw().colour);
 }
 
 // Patterns other than empty and solid are reported and fill solid.
-void setfillstyle(int pattern, int colour) {
+void setfillstyle(int pattern, int colour, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setfillstyle", pattern, colour);
+  trace(s, site, "setfillstyle", pattern, colour);
   if (pattern != EMPTY_FILL && pattern != SOLID_FILL) s.graphics().report(grError);
   s.graphics().draw().fill_pattern = pattern == EMPTY_FILL ? EMPTY_FILL : SOLID_FILL;
   s.graphics().draw().fill_colour = colour & kColourMask;
 }
 
-void floodfill(int x, int y, int border) {
+void floodfill(int x, int y, int border, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "floodfill", x, y, border);
+  trace(s, site, "floodfill", x, y, border);
   const int colour = s.graphics().draw().fill_pattern == EMPTY_FILL ? BLACK : s.graphics().draw().fill_colour;
   s.graphics().raster().flood_fill(x, y, border & kColourMask, colour);
 }
@@ -247,33 +255,38 @@ int draw_text(Session& s, int x, int y, const char* text) {
 }
 }  // namespace
 
-void outtextxy(int x, int y, const char* text) {
+void outtextxy(int x, int y, const char* text, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "outtextxy", x, y, text);
+  trace(s, site, "outtextxy", x, y, text);
   draw_text(s, x, y, text);
+  s.watchers().texts().written(text, s.graphics().raster().active_page());
 }
 
-void outtext(const char* text) {
+void outtext(const char* text, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "outtext", text);
+  trace(s, site, "outtext", text);
   s.graphics().draw().x += draw_text(s, s.graphics().draw().x, s.graphics().draw().y, text);
+  s.watchers().texts().written(text, s.graphics().raster().active_page());
 }
 
-int textwidth(const char* text) {
+int textwidth(const char* text, SourceLocation site) {
   Session& s = drawing();
   const int width = static_cast<int>(rc::to_cp866(text).size()) * kGlyphSize;
-  if (s.trace().on()) s.trace().write(TraceLine(s.ms(), "textwidth").text(text).result().arg(width));
+  if (s.watchers().calls_watched()) {
+    s.watchers().call(TraceLine(s.ms(), "textwidth").text(text).result().arg(width), site);
+  }
   return width;
 }
 
-void setactivepage(int page) {
+void setactivepage(int page, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setactivepage", page);
+  trace(s, site, "setactivepage", page);
   s.graphics().set_active_page(page);
 }
 
-void setvisualpage(int page) {
+void setvisualpage(int page, SourceLocation site) {
   Session& s = drawing();
-  trace(s, "setvisualpage", page);
+  trace(s, site, "setvisualpage", page);
   s.graphics().raster().set_visual_page(page);
+  s.watchers().texts().shown(s.graphics().raster().visual_page());
 }

@@ -9,10 +9,10 @@
 
 namespace rc {
 
-TraceLine::TraceLine(long ms, std::string_view name) {
+TraceLine::TraceLine(long ms, std::string_view name) : ms_(ms) {
   line_ = std::to_string(ms);
   line_ += ' ';
-  call_start_ = line_.size();
+  call_at_ = line_.size();
   line_ += name;
 }
 
@@ -81,10 +81,9 @@ bool Trace::open(const std::string& path, std::string* error) {
   return file_ != nullptr;
 }
 
-void Trace::write(const TraceLine& line) {
-  if (keeps_latest_) latest_call_.assign(line.call());
-  if (!file_) return;
+void Trace::write(const TraceLine& line, std::optional<CallSite> site) {
   std::fputs(line.str().c_str(), file_);
+  if (site) std::fprintf(file_, " @%.*s:%u", static_cast<int>(site->file.size()), site->file.data(), site->line);
   std::fputc('\n', file_);
 }
 

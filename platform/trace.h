@@ -1,10 +1,14 @@
 // The call trace: one line per service call, "<ms> <name> <args>[ -> <result>]",
 // so students can read what an algorithm asked of the screen and tests can
-// check it call by call.
+// check it call by call; under --trace-sites each line ends with the
+// call's site, " @FILE:LINE".
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "call_site.h"
 
 namespace rc {
 
@@ -21,12 +25,15 @@ class TraceLine {
   // Starts the result part: everything appended after it follows " -> ".
   TraceLine& result();
   const std::string& str() const { return line_; }
-  // The line without its time: the call as "putpixel 401 150 4".
-  std::string_view call() const { return std::string_view(line_).substr(call_start_); }
+  // The program time the line is stamped with.
+  long ms() const { return ms_; }
+  // The call alone, its time cut off: "putpixel 401 150 4", "getch -> 13".
+  std::string_view call() const { return std::string_view(line_).substr(call_at_); }
 
  private:
   std::string line_;
-  size_t call_start_ = 0;
+  long ms_;
+  size_t call_at_;  // where the call's name begins in line_
   bool first_result_ = false;
 };
 
@@ -35,22 +42,15 @@ class Trace {
   ~Trace();
   // Opens the trace file; false with a reason when it cannot be created.
   bool open(const std::string& path, std::string* error);
-  // From now on the latest call is kept in memory, file or no file, for
-  // the history of the pictures (which names the call each one followed).
-  void keep_latest() { keeps_latest_ = true; }
-  // Whether the calls are traced: into a file, or kept in memory.
-  bool on() const { return file_ != nullptr || keeps_latest_; }
-  void write(const TraceLine& line);
-  // The latest call written, without its time; empty before the first.
-  const std::string& latest_call() const { return latest_call_; }
+  bool on() const { return file_ != nullptr; }
+  // Writes the line, ended by " @FILE:LINE" when a site is given.
+  void write(const TraceLine& line, std::optional<CallSite> site = std::nullopt);
   // Puts out what is written so far, so a reader of the file sees the calls up to a wait.
   void flush();
   void close();
 
  private:
   std::FILE* file_ = nullptr;
-  bool keeps_latest_ = false;
-  std::string latest_call_;
 };
 
 }  // namespace rc

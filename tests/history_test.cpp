@@ -63,12 +63,17 @@ Pushed push(History& history, const IndexedImage& picture, size_t n) {
   return pushed;
 }
 
+// A site of this file, at any line.
+const std::string kThisFile = "tests/history_test.cpp:";
+
 void expect_moment(const History& history, size_t position, const Pushed& pushed) {
   const HistoryMoment moment = history.at(position);
   EXPECT_TRUE(same_picture(moment.picture, pushed.picture)) << "at position " << position;
   EXPECT_EQ(moment.time, pushed.time) << "at position " << position;
   EXPECT_EQ(moment.call, pushed.call) << "at position " << position;
-  EXPECT_EQ(moment.site, pushed.site) << "at position " << position;
+  // a site that ends in ':' stands for any line of that file
+  if (pushed.site.ends_with(':')) EXPECT_TRUE(moment.site.starts_with(pushed.site)) << moment.site << " at position " << position;
+  else EXPECT_EQ(moment.site, pushed.site) << "at position " << position;
 }
 
 // Each change made in turn to the picture before it, so that a run of
@@ -218,10 +223,12 @@ TEST_F(RunHistory, KeepsThePictureOfEveryWaitWithItsTimeAndCall) {
   HeadlessRun run("x", with_history());
   Session& session = run.session();
   std::vector<Pushed> expected;
+  // the picture as shown now, after `call`; its site is this file's (the
+  // compiler gives calls inside a lambda the lambda's line)
   const auto shown = [&](const std::string& call) {
     IndexedImage picture = session.shown_picture();
     if (expected.empty() || !same_picture(picture, expected.back().picture)) {
-      expected.push_back({std::move(picture), session.now(), call, ""});
+      expected.push_back({std::move(picture), session.now(), call, kThisFile});
     }
   };
   ASSERT_EQ(run.run([&] {

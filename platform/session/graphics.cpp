@@ -28,6 +28,11 @@ void Graphics::set_active_page(int page) {
   expose();
 }
 
+void Graphics::watch_calls(bool watched) {
+  watched_ = watched;
+  expose();
+}
+
 int Graphics::take_result() {
   const int code = result_;
   result_ = grOk;
@@ -61,7 +66,7 @@ void Graphics::expose() {
   // the raster's own page, which stays where it is until the next mode switch
   if (on_ && raster_.width() == PixelView::kWidth) view = PixelView{raster_.page_pixels(raster_.active_page()), raster_.height()};
   g_reading_view = view;
-  g_drawing_view = traced_ ? PixelView{} : view;
+  g_drawing_view = watched_ ? PixelView{} : view;
 }
 
 }  // namespace rc

@@ -8,8 +8,8 @@
 // The view is empty (no rows) while graphics are off, so the one bounds
 // test that every pixel needs anyway also sends a call before initgraph
 // down the checked path, which reports it. The drawing view is empty too
-// while calls are traced, since a traced pixel has its trace line to write
-// first.
+// while calls are watched (traced, or kept by the call log), since a
+// watched pixel has its trace line to write first.
 #pragma once
 #include <cstdint>
 
@@ -35,9 +35,8 @@ struct ModeSize {
 
 class Graphics {
  public:
-  // `available`: a screen can be shown, so initgraph can start graphics;
-  // `traced`: the drawing calls write trace lines.
-  Graphics(bool available, bool traced) : available_(available), traced_(traced) {}
+  // `available`: a screen can be shown, so initgraph can start graphics.
+  explicit Graphics(bool available) : available_(available) {}
   ~Graphics();
 
   bool available() const { return available_; }
@@ -62,6 +61,10 @@ class Graphics {
   // The shown page in the palette as setbkcolor set it.
   IndexedImage picture() const;
 
+  // Whether the drawing calls are watched, and so every putpixel takes the
+  // checked path that writes its trace line.
+  void watch_calls(bool watched);
+
   // Makes these the graphics that the pixel views show (the running
   // program's), or none at all.
   void make_current();
@@ -72,7 +75,7 @@ class Graphics {
   void expose();
 
   bool available_;
-  bool traced_;
+  bool watched_ = false;
   bool on_ = false;
   int result_ = grOk;
   Raster raster_;

@@ -12,10 +12,17 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
       clock_(device_, options_.time_limit_ms, options_.headless()),
       console_(device_.echoes_console()),
       watchers_(options_, device_.records_itself(), device_.wants_history(), [this] { return shown_picture(); }),
-      graphics_(device_.has_display(), watchers_.trace().on()) {}
+      graphics_(device_.has_display()) {
+  graphics_.watch_calls(watchers_.calls_watched());
+}
 
 Session::~Session() {
   if (g_current_session == this) set_session(nullptr);
+}
+
+void Session::log_calls(bool on) {
+  watchers_.calls().set_on(on);
+  graphics_.watch_calls(watchers_.calls_watched());
 }
 
 // --- the waits ---
@@ -95,11 +102,13 @@ void Session::read_line() {
 void Session::start_graphics(ModeSize size) {
   graphics_.enter(size);
   console_.show_over(&graphics_.raster());
+  watchers_.texts().reset(graphics_.raster().visual_page());
 }
 
 void Session::stop_graphics() {
   graphics_.leave();
   console_.show_over(nullptr);
+  watchers_.texts().reset(ScreenTexts::kTextScreen);
 }
 
 IndexedImage Session::shown_picture() const {

@@ -5,7 +5,8 @@
 //   TextConsole  the text screen, its echo, the line editor, the typed line
 //   Graphics     the raster, the drawing state, the result code, the mode
 //   Watchers     the trace, snapshots, recording, the history of the
-//                pictures shown and published frames
+//                pictures shown, published frames, the latest calls and
+//                the texts on the screen
 // and every service talks to the part it needs. The session itself only
 // holds them, switches modes (which concerns the graphics and the
 // console at once) and runs the waits, where the program's time passes,
@@ -53,6 +54,11 @@ class Session final {
   double now() const { return clock_.now(); }
   long ms() const { return clock_.ms(); }
   Trace& trace() { return watchers_.trace(); }
+
+  // Keeps the latest calls in watchers().calls() from now on, or no
+  // longer; while kept, every putpixel takes its checked path to be kept
+  // too. On the program's thread (at a wait), or before the program starts.
+  void log_calls(bool on);
 
   // --- the waits ---
   // Waits `ms` milliseconds by deadlines, so that short delays add up exactly.

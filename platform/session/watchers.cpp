@@ -35,12 +35,18 @@ Watchers::Watchers(const Options& options, bool backend_records, bool backend_wa
   }
   if (options_.history || backend_wants_history) {
     history_ = std::make_unique<History>(static_cast<size_t>(options_.history_mb) * kBytesPerMb);
-    // each picture names the call it followed
-    trace_.keep_latest();
+    // each picture names the call it followed, and where it was made
+    calls_.set_on(true);
   }
 }
 
 Watchers::~Watchers() = default;
+
+void Watchers::call(const TraceLine& line, const SourceLocation& site) {
+  const CallSite where = call_site(site);
+  if (calls_.on()) calls_.add(line.ms(), line.call(), where);
+  if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(where) : std::nullopt);
+}
 
 void Watchers::snapshot() {
   if (options_.snapshot_dir.empty()) return;
@@ -68,8 +74,10 @@ void Watchers::keep(double at) {
   if (!history_) return;
   const IndexedImage picture = shown_();
   std::lock_guard lock(history_mutex_);
-  // the trace lines name no site, so the pictures kept here name none
-  history_->push(picture, at, trace_.latest_call(), "");
+  const LoggedCall& call = calls_.newest();
+  const std::string site =
+      call.site.file.empty() ? "" : std::string(call.site.file) + ":" + std::to_string(call.site.line);
+  history_->push(picture, at, call.text, site);
 }
 
 bool Watchers::read_history(const std::function<void(const History&)>& read) {

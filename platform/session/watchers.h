@@ -1,8 +1,10 @@
 // What watches a run without changing it: the call trace, the snapshots,
 // the recording of what the screen shows, the history of the pictures
-// shown, and the publication of the shown picture to a window or page that
-// presents it. None of them can stop the run: a snapshot or recording that
-// cannot be written is reported once, and the run goes on without it.
+// shown, the publication of the shown picture to a window or page that
+// presents it, and for a view beside the picture the latest calls and the
+// texts on the screen. None of them can stop the run: a snapshot or
+// recording that cannot be written is reported once, and the run goes on
+// without it.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -11,9 +13,12 @@
 #include <mutex>
 #include <string>
 
+#include "call_site.h"
 #include "history.h"
 #include "image.h"
 #include "recorder.h"
+#include "session/call_log.h"
+#include "session/screen_texts.h"
 #include "trace.h"
 
 namespace rc {
@@ -32,6 +37,15 @@ class Watchers {
   ~Watchers();
 
   Trace& trace() { return trace_; }
+  CallLog& calls() { return calls_; }
+  ScreenTexts& texts() { return texts_; }
+
+  // Whether the services' calls are watched, by the trace or the call log:
+  // only then do they build their trace lines.
+  bool calls_watched() const { return trace_.on() || calls_.on(); }
+  // A call a service made from `site`, as its trace line: into the trace
+  // (ended by the site under --trace-sites) and the call log, each when on.
+  void call(const TraceLine& line, const SourceLocation& site);
 
   // Writes the shown picture as the next snapshot, when snapshots are on.
   void snapshot();
@@ -65,6 +79,8 @@ class Watchers {
   const Options& options_;
   std::function<IndexedImage()> shown_;
   Trace trace_;
+  CallLog calls_;
+  ScreenTexts texts_;
 
   int snapshot_count_ = 0;
   bool snapshot_failed_ = false;

@@ -27,4 +27,14 @@ long time_of(const std::string& line) { return std::stol(line); }
 
 std::string name_of(const std::string& call) { return call.substr(0, call.find(' ')); }
 
+// The site comes last, so a text argument holding " @" of its own does not mislead.
+SitedLine sited_line(const std::string& line) {
+  const size_t at = line.rfind(" @");
+  const size_t colon = line.rfind(':');
+  if (at == std::string::npos || colon == std::string::npos || colon < at) return SitedLine{line, "", 0};
+  const std::string number = line.substr(colon + 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return SitedLine{line, "", 0};
+  return SitedLine{line.substr(0, at), line.substr(at + 2, colon - at - 2), static_cast<unsigned>(std::stoul(number))};
+}
+
 }  // namespace rc::test

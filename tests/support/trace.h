@@ -25,4 +25,14 @@ long time_of(const std::string& line);
 // The name of a call: its first word ("getch" of "getch -> 13").
 std::string name_of(const std::string& call);
 
+// A line of a trace written with --trace-sites, cut at its site: the line
+// as --trace alone writes it, and the file and line of " @FILE:LINE" (an
+// empty file when the line has no site).
+struct SitedLine {
+  std::string line;
+  std::string file;
+  unsigned number = 0;
+};
+SitedLine sited_line(const std::string& line);
+
 }  // namespace rc::test

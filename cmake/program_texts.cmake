@@ -1,0 +1,84 @@
+# Each program's own texts, embedded in it for the teaching view
+# (platform/program_texts.h): its sources and its gloss table.
+
+# The C++ sources of `target` and of the libraries it links, directly or
+# through others, as paths relative to the root, appended to the list
+# `out`; each source comes with its header of the same name when there is
+# one. The platform's own libraries are not the program's code and are
+# left out, and so is everything they link.
+function(rasterclass_linked_sources target out)
+  set(platform "${PROJECT_SOURCE_DIR}/platform")
+  set(files ${${out}})
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    get_target_property(folder ${current} SOURCE_DIR)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" NORMALIZE inside_root)
+    cmake_path(IS_PREFIX platform "${folder}" NORMALIZE in_platform)
+    if(imported OR NOT inside_root OR in_platform)
+      continue()
+    endif()
+    get_target_property(sources ${current} SOURCES)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(REPLACE_EXTENSION path ".h" OUTPUT_VARIABLE header)
+      foreach(file IN ITEMS "${path}" "${header}")
+        if(EXISTS "${file}")
+          file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
+          list(APPEND files "${relative}")
+        endif()
+      endforeach()
+    endforeach()
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(linked ${current} ${property})
+      if(linked)
+        list(APPEND pending ${linked})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Embeds the texts of the program `name` (its folder and target of that
+# name) into it: the object library NAME_texts, which the program links,
+# defines rc::embedded_texts() from a file that the build writes afresh
+# whenever one of the texts changes (cmake/embed_texts.cmake). The sources
+# are PROGRAM/PROGRAM.cpp first, the other C++ files of the folder, then
+# the shared files of the libraries the program links, sorted by path; the
+# gloss table is PROGRAM/gloss.txt.
+function(rasterclass_program_texts name)
+  set(folder "${PROJECT_SOURCE_DIR}/${name}")
+  file(GLOB own RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
+  set(main "${name}/${name}.cpp")
+  list(REMOVE_ITEM own "${main}")
+  list(SORT own)
+  set(shared "")
+  rasterclass_linked_sources(${name} shared)
+  list(REMOVE_ITEM shared "${main}" ${own})
+  list(SORT shared)
+  set(sources "${main}" ${own} ${shared})
+
+  set(gloss "${name}/gloss.txt")
+  set(inputs ${sources} ${gloss})
+  list(TRANSFORM inputs PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE depends)
+  # a list in one argument: the commas stand for its semicolons
+  string(REPLACE ";" "," source_arg "${sources}")
+  set(output "${CMAKE_BINARY_DIR}/generated/texts/${name}_texts.cpp")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} "-DROOT=${PROJECT_SOURCE_DIR}" "-DSOURCES=${source_arg}" "-DGLOSS=${gloss}"
+            "-DOUTPUT=${output}" -P "${PROJECT_SOURCE_DIR}/cmake/embed_texts.cmake"
+    DEPENDS ${depends} "${PROJECT_SOURCE_DIR}/cmake/embed_texts.cmake"
+    COMMENT "Embedding the sources and gloss table of ${name}"
+    VERBATIM)
+  add_library(${name}_texts OBJECT "${output}")
+  target_link_libraries(${name}_texts PUBLIC rcplatform)
+  target_link_libraries(${name} PRIVATE ${name}_texts)
+endfunction()
