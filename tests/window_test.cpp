@@ -104,6 +104,9 @@ using WindowTest = WindowRun;
 // a screen once it is drawn: rasterfill's triangle, 3.75 s of delays, is
 // filled in under 40 ms, and the picture at its key wait is the same.
 const std::vector<std::string> kFastClock = {"--speed", "100"};
+// The title of a window at that speed: the speed stands in it once the
+// window is up, before the program starts.
+const std::string kFastTitle = "rasterfill - 100x";
 
 // The mapping itself is tested in-process (window_keymap_test.cpp); here,
 // one key of each way a real key comes from the desktop: text, text in
@@ -128,7 +131,7 @@ TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
 TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
   const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of("rasterfill");
+  const WindowId window = window_of(kFastTitle);
   // the prompt comes just before the key wait
   ASSERT_TRUE(wait_for_call("writetext"));
   // the picture is handed over as the key wait begins and shown on the next frame
@@ -143,7 +146,7 @@ TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
 // factor that fits, centred, black around it.
 TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of("rasterfill");
+  const WindowId window = window_of(kFastTitle);
   ASSERT_TRUE(wait_for_call("writetext"));
   const int kWidth = 1500, kHeight = 1100;  // room for 2 x 640 x 480 and more
   resize_window(display_, window, kWidth, kHeight);
@@ -197,7 +200,7 @@ TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
   std::string error;
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of("rasterfill");
+  const WindowId window = window_of(kFastTitle);
   ASSERT_TRUE(wait_for_call("writetext"));
   std::this_thread::sleep_for(300ms);
   press_keys(display_, window, {"Print"});
@@ -311,7 +314,7 @@ TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
 TEST_F(WindowTest, PauseShowsOnTheBadgeOverThePicturesCorner) {
   const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of("rasterfill");
+  const WindowId window = window_of(kFastTitle);
   ASSERT_TRUE(wait_for_call("writetext"));
   std::this_thread::sleep_for(300ms);
   press_keys(display_, window, {"Pause"});
@@ -335,7 +338,7 @@ TEST_F(WindowTest, PrintScreenWhileHeldSavesThePictureWithoutTheBadge) {
   const IndexedImage expected = first_screen(folder_);
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of("rasterfill");
+  const WindowId window = window_of(kFastTitle);
   ASSERT_TRUE(wait_for_call("writetext"));
   std::this_thread::sleep_for(300ms);
   press_keys(display_, window, {"Pause"});
