@@ -167,7 +167,7 @@ TEST_P(WholeScreen, StopsWithRuntimeError202WhenTheStackRunsOut) {
   fill = GetParam().fill;
   const ProgramEntry on_a_small_stack = [] {
     const size_t kPlatformReserve = 256 * 1024, kCourseStack = 16 * 1024;
-    rc::session().stack_size = kPlatformReserve + kCourseStack;
+    rc::program_stack().size = kPlatformReserve + kCourseStack;
     fill();
   };
   EXPECT_EQ(run_program_and_wait(run_.session(), on_a_small_stack), 202);
