@@ -437,9 +437,10 @@ function wire() {
     button.addEventListener("click", () => canvas.focus({ preventScroll: true }));
   });
   canvas.addEventListener("keydown", onKeyDown);
-  // the controls and what stands beside or under the screen change size as they are used
+  // the controls and what stands beside or under the screen change size as
+  // they are used; fitted at the next frame, since fitting resizes them too
   window.addEventListener("resize", fitScreen);
-  const resized = new ResizeObserver(fitScreen);
+  const resized = new ResizeObserver(() => requestAnimationFrame(fitScreen));
   resized.observe($("side"));
   resized.observe($("controls"));
   fitScreen();
