@@ -278,17 +278,23 @@ function setPaused(on) {
   showControls();
 }
 
+// Sets an element's property where it differs: showing the controls at
+// every frame then changes nothing the browser must lay out again.
+function put(element, property, value) {
+  if (element[property] !== value) element[property] = value;
+}
+
 // The buttons as the run's state allows.
 function showControls() {
   const live = Boolean(run && run.live);
   const paused = live && run.paused();
-  $("pause").disabled = !live;
-  $("pause").textContent = paused ? "Resume" : "Pause";
-  $("pause").setAttribute("aria-pressed", String(paused));
-  $("step").disabled = !paused;
-  $("restart").disabled = !run;
-  $("save-png").disabled = !shown;
-  $("record-gif").disabled = !shown && !recording;
+  put($("pause"), "disabled", !live);
+  put($("pause"), "textContent", paused ? "Resume" : "Pause");
+  put($("pause"), "ariaPressed", String(paused));
+  put($("step"), "disabled", !paused);
+  put($("restart"), "disabled", !run);
+  put($("save-png"), "disabled", !shown);
+  put($("record-gif"), "disabled", !shown && !recording);
 }
 
 function setStatus(text, errors) {

@@ -3,7 +3,8 @@
 // Asyncify, which rebuilds it when the sleep is over. While the program
 // sleeps the page paints, and its calls below hand over keys and the
 // teaching controls and wake the program to see them. Every picture the
-// program publishes goes to the page at once, so the page is shown the
+// program publishes goes to the page at the program's next wait, or when
+// the next picture comes if that is sooner, so the page is shown the
 // picture of every key wait, even of one that a key already waiting ends
 // at once.
 #include "backends/browser/browser.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -98,20 +100,15 @@ EM_JS(void, page_wake, (), {
 // the page has due, so that it paints and hears keys.
 class PageControls final : public TeachingControls {
  public:
-  explicit PageControls(const std::string& program, double speed) : TeachingControls(speed), program_(program) {}
+  // What draws the picture that the program published last, if the page
+  // has not drawn it yet; true when it drew.
+  using Drawer = std::function<bool()>;
+
+  PageControls(const std::string& program, double speed, Drawer draw)
+      : TeachingControls(speed), program_(program), draw_(std::move(draw)) {}
 
   void key_dropped() override {
     std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
-  }
-
-  // The page has just drawn a picture, on the program's time. Letting it
-  // in to paint waits half a frame more, so that the two come as two short
-  // holds on the program rather than one long one: the session counts a
-  // hold longer than its catch-up (50 ms of program time, 3 ms of real
-  // time at 16 times the speed) as a stall, and starts its deadlines afresh.
-  void picture_drawn() {
-    std::lock_guard lock(mutex_);
-    next_look_in_ = std::max(next_look_in_, RealClock::now() + kFrame / 2);
   }
 
  private:
@@ -122,18 +119,42 @@ class PageControls final : public TeachingControls {
   static constexpr double kTimerSlackMs = 2;
 
   void sleep(std::unique_lock<std::mutex>& lock, std::optional<RealClock::time_point> until) override {
+    draw(lock);
     if (!until) {
       yield_to_page(lock, std::numeric_limits<double>::infinity());
       return;
     }
     const double left_ms = Milliseconds(*until - RealClock::now()).count();
     if (left_ms > kTimerSlackMs) yield_to_page(lock, left_ms - kTimerSlackMs);
-    else if (RealClock::now() >= next_look_in_) yield_to_page(lock, 0);
-    else run_on_until(std::min(*until, next_look_in_));
+    else if (RealClock::now() >= next_look_in()) yield_to_page(lock, 0);
+    else run_on_until(std::min(*until, next_look_in()));
   }
 
   void deadline_passed(std::unique_lock<std::mutex>& lock) override {
-    if (RealClock::now() >= next_look_in_) yield_to_page(lock, 0);
+    draw(lock);
+    if (RealClock::now() >= next_look_in()) yield_to_page(lock, 0);
+  }
+
+  // The page draws a picture on the program's time. Drawn at a wait, it
+  // takes the wait's time: drawn before the delay that the wait ends, it
+  // would make the delay start late, by the session's count, and a delay
+  // that starts later than its catch-up starts its deadlines afresh.
+  void draw(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();  // the page may ask the controls while it draws
+    const bool drew = draw_();
+    lock.lock();
+    if (drew) last_drawn_ = RealClock::now();
+  }
+
+  // When a program that runs on lets the page in next: a frame after it
+  // last did, and half a frame after the page last drew a picture, so that
+  // drawing and painting come as two short holds on the program rather
+  // than one long one (the session counts a hold longer than its catch-up,
+  // 50 ms of program time or 3 ms of real time at 16 times the speed, as a
+  // stall, and starts its deadlines afresh); two frames after at the latest,
+  // however often it draws.
+  RealClock::time_point next_look_in() const {
+    return std::min(std::max(last_look_in_ + kFrame, last_drawn_ + kFrame / 2), last_look_in_ + 2 * kFrame);
   }
 
   // Keeps the thread until the real time `until`, as no sleep could.
@@ -143,16 +164,21 @@ class PageControls final : public TeachingControls {
   }
 
   // The page runs while the program sleeps, and may work the controls.
+  // A look in is counted from its start, so that looks in keep in step
+  // with the pictures drawn, which come a frame apart; a long sleep from
+  // half a frame before its end, for the page has just had its turn.
   void yield_to_page(std::unique_lock<std::mutex>& lock, double real_ms) {
+    const RealClock::time_point start = RealClock::now();
     lock.unlock();
     page_sleep(real_ms);
     lock.lock();
-    next_look_in_ = RealClock::now() + kFrame;
+    last_look_in_ = std::max(start, RealClock::now() - kFrame / 2);
   }
 
   const std::string program_;
-  // When the page is let in next, if the program has not slept by then.
-  RealClock::time_point next_look_in_ = RealClock::now() + kFrame;
+  const Drawer draw_;
+  RealClock::time_point last_look_in_ = RealClock::now();  // when the page was last let in
+  RealClock::time_point last_drawn_;                       // when it last drew a picture
 };
 
 class BrowserBackend;
@@ -162,7 +188,8 @@ BrowserBackend* g_page_backend = nullptr;
 
 class BrowserBackend final : public Backend {
  public:
-  explicit BrowserBackend(const Options& options) : controls_(options.program, options.speed) {
+  explicit BrowserBackend(const Options& options)
+      : controls_(options.program, options.speed, [this] { return draw_waiting(); }) {
     g_page_backend = this;
   }
   ~BrowserBackend() override { g_page_backend = nullptr; }
@@ -171,14 +198,16 @@ class BrowserBackend final : public Backend {
   TeachingControls& controls() { return controls_; }
 
   int run(Session& session, ProgramEntry entry) override {
+    // a picture waits for the program's next wait (PageControls draws it),
+    // but not past the next picture, so that the page sees every one
     session.watchers().show_frames([this, &session] {
-      if (!session.watchers().latest_frame(frame_version_, frame_)) return;
-      hand(frame_);
-      controls_.picture_drawn();
+      draw_waiting();
+      waiting_ = session.watchers().latest_frame(frame_version_, frame_);
     });
     // the program's clock starts with the program
     controls_.start();
     const int code = run_program_and_wait(session, entry);
+    draw_waiting();
     // what the program wrote last, a runtime error's message among it,
     // came after its last wait
     hand(session.shown_picture());
@@ -187,6 +216,15 @@ class BrowserBackend final : public Backend {
   }
 
  private:
+  // Shows the picture published last, if the page has not been shown it;
+  // true when it did.
+  bool draw_waiting() {
+    if (!waiting_) return false;
+    waiting_ = false;
+    hand(frame_);
+    return true;
+  }
+
   // Shows a picture on the page. Its colours are looked up here, a good
   // deal faster than in the page's script: the page draws on the program's
   // time, which it must not hold up for long.
@@ -209,8 +247,9 @@ class BrowserBackend final : public Backend {
   }
 
   PageControls controls_;
-  IndexedImage frame_;
+  IndexedImage frame_;  // the picture published last
   uint64_t frame_version_ = 0;
+  bool waiting_ = false;  // whether frame_ waits to be shown
   std::array<uint8_t, 3 * kPaletteColours> palette_{};
   std::vector<uint32_t> rgba_;
 };
