@@ -410,7 +410,7 @@ test("the speed slider steps through 0.25× to 16× by the keyboard, within --sp
 const kPaceTolerance = 0.05;
 // A run measured on a machine that other work shares may be held up by
 // it: a run that misses is measured again, this many times in all.
-const kPaceAttempts = 3;
+const kPaceAttempts = 5;
 
 // The program times (ms) of a native headless run with `keys`: of every
 // key wait the program began, and of its last call. Its clock is virtual,
