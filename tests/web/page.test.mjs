@@ -40,10 +40,8 @@ const kChromiumFlags = ["--disable-gpu", "--disable-background-networking", "--d
   "--disable-sync", "--no-first-run"];
 const kRunTimeoutMs = 120_000;
 const kPictureTimeoutMs = 30_000;  // the longest a test waits for the next picture
-// The programs' clock runs this many times as fast where they draw without
-// delays. rasterfill, which delays at every pixel, runs at its own pace: at
-// a high speed the page falls behind its clock, and a key of the script
-// would come before the picture it was meant for.
+// The programs' clock runs this many times as fast, so that the scripts'
+// waits pass quickly; the page keeps pace with it (see the pace tests).
 const kFast = 10;
 
 // --- a static server for the site ---
@@ -194,7 +192,7 @@ after(async () => {
 
 // Key scripts given in the address, and what the native program shows for them.
 const kScripted = [
-  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: 1 },
+  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: kFast },
   { program: "shapexform", keys: "{wait 2000}x".repeat(12), speed: kFast },
   // the polygon from the page's text box, which holds the one polyfile ships with
   { program: "polyfile", keys: "{wait 3000}x", speed: kFast, args: [join(root, "polyfile/text.txt")] },
