@@ -119,7 +119,8 @@ class PageControls final : public TeachingControls {
   static constexpr double kTimerSlackMs = 2;
 
   void sleep(std::unique_lock<std::mutex>& lock, std::optional<RealClock::time_point> until) override {
-    draw(lock);
+    // the page may work the controls while it draws: the wait looks at them again
+    if (draw(lock)) return;
     if (!until) {
       yield_to_page(lock, std::numeric_limits<double>::infinity());
       return;
@@ -139,11 +140,13 @@ class PageControls final : public TeachingControls {
   // takes the wait's time: drawn before the delay that the wait ends, it
   // would make the delay start late, by the session's count, and a delay
   // that starts later than its catch-up starts its deadlines afresh.
-  void draw(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();  // the page may ask the controls while it draws
+  // True when there was a picture to draw.
+  bool draw(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();  // the page may work the controls while it draws
     const bool drew = draw_();
     lock.lock();
     if (drew) last_drawn_ = RealClock::now();
+    return drew;
   }
 
   // When a program that runs on lets the page in next: a frame after it
