@@ -42,12 +42,13 @@ function(rasterclass_browser_module name)
 endfunction()
 
 # The page's files go beside the modules: the page with its list of
-# programs written from programs.txt, the rest as they are, and the GIF and
-# PNG encoders that npm installs for it.
+# programs written from programs.txt, the rest (scripts, style, icon) as
+# they are, and the GIF and PNG encoders that npm installs for it.
 file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/*.js
   ${CMAKE_SOURCE_DIR}/web/*.mjs
   ${CMAKE_SOURCE_DIR}/web/*.css
+  ${CMAKE_SOURCE_DIR}/web/*.svg
   ${CMAKE_SOURCE_DIR}/web/node_modules/gifenc/dist/gifenc.esm.js)
 add_custom_command(OUTPUT ${RASTERCLASS_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DMANIFEST=${CMAKE_SOURCE_DIR}/programs.txt

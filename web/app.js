@@ -60,7 +60,8 @@ class Run {
     this.keys = keys;
     this.speed = speed;
     this.polygon = polygon;
-    this.listener = listener;  // onFrame(picture), onPrint(text), onError(text), onEnded(code)
+    // onFrame(picture, its pixels' colours), onPrint(text), onError(text), onEnded(code)
+    this.listener = listener;
     this.live = true;          // false once the run ended or was replaced
     this.instance = null;
   }
@@ -73,15 +74,17 @@ class Run {
       print: (text) => this.live && this.listener.onPrint(text),
       printErr: (text) => this.live && this.listener.onError(text),
       onAbort: (what) => this.end(null, `The program stopped: ${what}`),
-      rcFrame: (width, height, indicesPtr, palettePtr) => {
+      rcFrame: (width, height, indicesPtr, palettePtr, rgbaPtr) => {
         if (!this.live) return;
         const heap = module.HEAPU8;  // read afresh: the memory may have grown
-        this.listener.onFrame({
+        const picture = {
           width,
           height,
           indices: heap.slice(indicesPtr, indicesPtr + width * height),
           palette: heap.slice(palettePtr, palettePtr + 3 * kPaletteSize),
-        });
+        };
+        // the colours, looked up by the module, are only read at once
+        this.listener.onFrame(picture, heap.subarray(rgbaPtr, rgbaPtr + 4 * width * height));
       },
       rcEnded: (exitCode) => this.end(exitCode),
     };
@@ -91,7 +94,10 @@ class Run {
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
     try {
-      this.instance.callMain(args);
+      const exitCode = this.instance.callMain(args);
+      // a program that refuses its arguments (a key script that cannot be
+      // read) ends before its back-end runs, which would have said so
+      if (!this.instance._rc_running()) this.end(exitCode);
     } catch (error) {
       this.end(null, `The program stopped: ${error}`);
     }
@@ -134,33 +140,50 @@ class Run {
 // --- the screen ---
 
 let shown = null;  // the picture on the canvas
+let image = null;  // the canvas's pixels, kept from one picture to the next of its size
 
-// Draws a picture at its own size; CSS stretches it to 4:3.
-function show(picture) {
+// Draws a picture at its own size from its pixels' colours (red, green,
+// blue, alpha); CSS stretches it to 4:3.
+function show(picture, rgba) {
   if (canvas.width !== picture.width || canvas.height !== picture.height) {
     canvas.width = picture.width;
     canvas.height = picture.height;
   }
-  const colours = new Uint32Array(kPaletteSize);
-  const rgba = new Uint8Array(colours.buffer);
-  for (let i = 0; i < kPaletteSize; ++i) rgba.set([...picture.palette.subarray(3 * i, 3 * i + 3), 255], 4 * i);
-  const image = context.createImageData(picture.width, picture.height);
-  const pixels = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < picture.indices.length; ++i) pixels[i] = colours[picture.indices[i]];
+  if (!image || image.width !== picture.width || image.height !== picture.height) {
+    image = context.createImageData(picture.width, picture.height);
+  }
+  image.data.set(rgba);
   context.putImageData(image, 0, 0);
   shown = picture;
 }
 
 // Sizes the canvas on the page: the 4:3 box at the largest whole number of
-// device pixels per screen pixel that fits the width and, with the page
-// above it and the controls under it, the window's height; one, or scaled
-// down to the width where that is narrower, when none fits.
+// device pixels per screen pixel with which the controls, the status and
+// its errors, and the key box stay in view, with those three (#side) under
+// the screen or beside it, whichever lets the box be larger; under it, when
+// no whole number fits, as large as fits below one, and no less than half,
+// for a smaller picture is not worth reading.
 function fitScreen() {
+  const kLeastFactor = 0.5;
   const ratio = window.devicePixelRatio || 1;
-  const height = window.innerHeight - $("screen").offsetTop - $("controls").offsetHeight;
-  const across = ($("screen").clientWidth / kScreenWidth) * ratio;
-  const whole = Math.floor(Math.min(across, (height / kScreenHeight) * ratio));
-  const factor = whole >= 1 ? whole : Math.min(across, 1);
+  const stage = $("stage");
+  // how many device pixels per screen pixel fit across and down, with #side beside the screen or under it
+  const room = (beside) => {
+    stage.classList.toggle("beside", beside);
+    const screen = $("screen").getBoundingClientRect();
+    const under = (beside ? $("controls") : $("keys-box")).getBoundingClientRect().bottom - screen.bottom;
+    const besideWidth = parseFloat(getComputedStyle($("side")).minWidth) + parseFloat(getComputedStyle(stage).columnGap);
+    const width = stage.clientWidth - (beside ? besideWidth : 0);
+    const height = window.innerHeight - (screen.top + window.scrollY) - under;
+    return { across: (width / kScreenWidth) * ratio, down: (height / kScreenHeight) * ratio };
+  };
+  const whole = ({ across, down }) => Math.floor(Math.min(across, down));
+  const under = room(false), beside = room(true);
+  const besideIsLarger = whole(beside) > Math.max(whole(under), 0);
+  stage.classList.toggle("beside", besideIsLarger);
+  const factor = besideIsLarger ? whole(beside)
+    : whole(under) >= 1 ? whole(under)
+    : Math.min(under.across, Math.max(under.down, kLeastFactor), 1);
   canvas.style.width = `${(kScreenWidth * factor) / ratio}px`;
   canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
 }
@@ -255,17 +278,23 @@ function setPaused(on) {
   showControls();
 }
 
+// Sets an element's property where it differs: showing the controls at
+// every frame then changes nothing the browser must lay out again.
+function put(element, property, value) {
+  if (element[property] !== value) element[property] = value;
+}
+
 // The buttons as the run's state allows.
 function showControls() {
   const live = Boolean(run && run.live);
   const paused = live && run.paused();
-  $("pause").disabled = !live;
-  $("pause").textContent = paused ? "Resume" : "Pause";
-  $("pause").setAttribute("aria-pressed", String(paused));
-  $("step").disabled = !paused;
-  $("restart").disabled = !run;
-  $("save-png").disabled = !shown;
-  $("record-gif").disabled = !shown && !recording;
+  put($("pause"), "disabled", !live);
+  put($("pause"), "textContent", paused ? "Resume" : "Pause");
+  put($("pause"), "ariaPressed", String(paused));
+  put($("step"), "disabled", !paused);
+  put($("restart"), "disabled", !run);
+  put($("save-png"), "disabled", !shown);
+  put($("record-gif"), "disabled", !shown && !recording);
 }
 
 function setStatus(text, errors) {
@@ -274,15 +303,52 @@ function setStatus(text, errors) {
   $("errors").hidden = !errors;
 }
 
-// The speed the slider stands for: a power of two, kept to two digits.
-function sliderSpeed() {
-  return Number((2 ** Number($("speed").value)).toPrecision(2));
+// --- the speed ---
+
+// The slider's steps are powers of two, from 2 to the power of its least
+// value to 2 to the power of its largest: 0.25× to 16×, within --speed's range.
+const slider = $("speed");
+const kLeastSpeed = 2 ** Number(slider.min), kMostSpeed = 2 ** Number(slider.max);
+
+// The speed of the run and of the next start. It is the slider's but for a
+// link's speed between two steps, which is used as given.
+let speed = 1;
+
+// A speed as the page writes it, to three digits at most.
+function speedText(x) {
+  return `${Number(x.toPrecision(3))}×`;
 }
 
-function setSlider(speed) {
-  const slider = $("speed");
-  slider.value = String(Math.min(Math.max(Math.log2(speed), Number(slider.min)), Number(slider.max)));
-  $("speed-value").textContent = `${sliderSpeed()}×`;
+// Runs the program at `x` from now on, and starts the next one at it; the
+// slider stands at the nearest step.
+function setSpeed(x) {
+  speed = x;
+  slider.value = String(Math.round(Math.log2(x)));
+  slider.setAttribute("aria-valuetext", speedText(x));
+  $("speed-value").textContent = speedText(x);
+  if (run) run.setSpeed(x);
+}
+
+// A word on the run that stays until the user changes what it is about.
+function setNotice(text) {
+  $("notice").textContent = text;
+  $("notice").hidden = !text;
+}
+
+// The speed that a link asks for (null: none), or the nearest the page
+// allows, which the notice then says.
+function speedOfLink(asked) {
+  if (asked === null) return 1;
+  const x = Number(asked);
+  if (!(x > 0)) {
+    setNotice(`The link's speed, "${asked}", is not a speed, so the program runs at 1×.`);
+    return 1;
+  }
+  const [bound, what] = x > kMostSpeed ? [kMostSpeed, "at most"] : x < kLeastSpeed ? [kLeastSpeed, "at least"] : [];
+  if (bound === undefined) return x;
+  setNotice(`The link asks for ${speedText(x)}, but the page runs programs at ${speedText(bound)} ${what}, ` +
+    `so this one runs at ${speedText(bound)}.`);
+  return bound;
 }
 
 // The address that starts this run again: program, speed and key script.
@@ -298,7 +364,6 @@ function linkTo(program, keys, speed) {
 function start(program) {
   if (run) run.retire();
   const keys = $("keys").value;
-  const speed = sliderSpeed();
   document.querySelectorAll("#programs li").forEach((item) => {
     item.classList.toggle("current", item.dataset.program === program);
   });
@@ -315,8 +380,8 @@ function start(program) {
   let errors = "";
   let seen = false;  // whether a picture came yet
   const current = new Run(program, { keys, speed, polygon: $("polygon").value }, {
-    onFrame(picture) {
-      show(picture);
+    onFrame(picture, rgba) {
+      show(picture, rgba);
       if (recording) recording.show(picture);
       if (!seen) {
         seen = true;
@@ -353,21 +418,15 @@ function wire() {
   document.querySelectorAll("#programs li").forEach((item) => {
     item.querySelector("button").addEventListener("click", () => {
       $("keys").value = "";  // a script belongs to the program it was written for
+      setNotice("");
       start(item.dataset.program);
     });
   });
-  // after a button the keys go to the program again
-  $("pause").addEventListener("click", () => {
-    setPaused(!run.paused());
-    canvas.focus({ preventScroll: true });
-  });
-  $("step").addEventListener("click", () => {
-    run.step();
-    canvas.focus({ preventScroll: true });
-  });
-  $("speed").addEventListener("input", () => {
-    $("speed-value").textContent = `${sliderSpeed()}×`;
-    if (run) run.setSpeed(sliderSpeed());
+  $("pause").addEventListener("click", () => setPaused(!run.paused()));
+  $("step").addEventListener("click", () => run.step());
+  slider.addEventListener("input", () => {
+    setNotice("");
+    setSpeed(2 ** Number(slider.value));
   });
   const again = () => run && start(run.program);
   $("restart").addEventListener("click", again);
@@ -378,16 +437,25 @@ function wire() {
   $("record-gif").addEventListener("click", () => {
     toggleRecording().catch((error) => setStatus(`Recording failed: ${error.message}`, ""));
   });
+  // after any button the keys go to the program again, and Enter or Space
+  // is not the button's to press a second time
+  document.querySelectorAll("button").forEach((button) => {
+    button.addEventListener("click", () => canvas.focus({ preventScroll: true }));
+  });
   canvas.addEventListener("keydown", onKeyDown);
+  // the controls and what stands beside or under the screen change size as
+  // they are used; fitted at the next frame, since fitting resizes them too
   window.addEventListener("resize", fitScreen);
+  const resized = new ResizeObserver(() => requestAnimationFrame(fitScreen));
+  resized.observe($("side"));
+  resized.observe($("controls"));
   fitScreen();
 }
 
 // index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once.
 function startFromAddress() {
   const query = new URLSearchParams(location.search);
-  const speed = Number(query.get("speed"));
-  setSlider(speed > 0 ? speed : 1);
+  setSpeed(speedOfLink(query.get("speed")));
   const program = query.get("program");
   if (!program) return;
   if (!document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`)) {

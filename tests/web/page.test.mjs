@@ -40,16 +40,14 @@ const kChromiumFlags = ["--disable-gpu", "--disable-background-networking", "--d
   "--disable-sync", "--no-first-run"];
 const kRunTimeoutMs = 120_000;
 const kPictureTimeoutMs = 30_000;  // the longest a test waits for the next picture
-// The programs' clock runs this many times as fast where they draw without
-// delays. rasterfill, which delays at every pixel, runs at its own pace: at
-// a high speed the page falls behind its clock, and a key of the script
-// would come before the picture it was meant for.
+// The programs' clock runs this many times as fast, so that the scripts'
+// waits pass quickly; the page keeps pace with it (see the pace tests).
 const kFast = 10;
 
 // --- a static server for the site ---
 
 const kTypes = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".png": "image/png", ".txt": "text/plain" };
+  ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain" };
 
 // Serves the site on a free port of the loopback; gives the server and its address.
 async function serveSite() {
@@ -117,11 +115,16 @@ function nativeSnapshots(program, keys, extraArgs = []) {
 function watchFrames(expected) {
   const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const pictures = expected.map((p) => ({ ...p, indices: decode(p.indices) }));
-  const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined };
+  // the times (performance.now) of the first frame, of each match and of the end
+  const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined, firstAt: null, matchedAt: [], endedAt: null };
   window.rcWatch = watch;
-  window.addEventListener("rc-ended", (event) => { watch.exitCode = event.detail; });
+  window.addEventListener("rc-ended", (event) => {
+    watch.exitCode = event.detail;
+    watch.endedAt = performance.now();
+  });
   window.addEventListener("rc-frame", (event) => {
     ++watch.frames;
+    watch.firstAt ??= performance.now();
     const want = pictures[watch.matched];
     if (!want) return;
     const canvas = document.getElementById("canvas");
@@ -142,6 +145,7 @@ function watchFrames(expected) {
     }
     if (differing === 0) {
       ++watch.matched;
+      watch.matchedAt.push(performance.now());
       watch.nearest = null;
     } else if (!watch.nearest || differing < watch.nearest.differing) {
       const x = first % want.width, y = Math.floor(first / want.width);
@@ -188,7 +192,7 @@ after(async () => {
 
 // Key scripts given in the address, and what the native program shows for them.
 const kScripted = [
-  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: 1 },
+  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: kFast },
   { program: "shapexform", keys: "{wait 2000}x".repeat(12), speed: kFast },
   // the polygon from the page's text box, which holds the one polyfile ships with
   { program: "polyfile", keys: "{wait 3000}x", speed: kFast, args: [join(root, "polyfile/text.txt")] },
@@ -288,3 +292,254 @@ test("Save PNG and Record GIF write the picture on the screen as the native prog
     assert.deepEqual([...gif.subarray(kColoursAt, kColoursAt + 3 * native.palette.length)], native.palette.flat());
     await page.close();
   });
+
+test("after any button the keys go to the program, and Enter does not press the button again",
+  { skip, timeout: kRunTimeoutMs }, async () => {
+    // wirespin waits for Enter, then turns until another key
+    const expected = nativeSnapshots("wirespin", "{Enter}x").slice(0, 1);
+    const page = await openPage({ program: "wirespin", speed: 16 }, expected);
+    await waitForPictures(page, expected, 1);
+    const clicks = [["#save-png", "Save PNG"], ["#record-gif", "Stop GIF"], ["#record-gif", "Record GIF"],
+      ["#pause", "Resume"], ["#pause", "Pause"]];
+    for (const [button, then] of clicks) {
+      await page.click(button);
+      await page.waitForFunction(([id, text]) => document.querySelector(id).textContent === text, [button, then]);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", `after ${button}`);
+    }
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kPictureTimeoutMs });
+    assert.equal(await page.evaluate(() => rcWatch.exitCode), 0, "both keys reached the program");
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#controls button")].map((b) => b.textContent)),
+      ["Pause", "Step", "Restart", "Save PNG", "Record GIF"], "no button pressed again");
+    await page.close();
+  });
+
+test("a link whose key script the program refuses ends the run with its error", { skip, timeout: kRunTimeoutMs },
+  async () => {
+    const page = await openPage({ program: "rasterfill", keys: "x{Nope}" }, []);
+    await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kPictureTimeoutMs });
+    assert.equal(await page.evaluate(() => rcWatch.exitCode), 64);
+    assert.equal(await page.textContent("#status-text"),
+      "The key script could not be read; the program did not start (exit code 64).");
+    assert.equal(await page.isVisible("#errors"), true);
+    assert.match(await page.textContent("#errors"), /line 1, column 2: unknown key name \{Nope\}/);
+    assert.equal(await page.isDisabled("#pause"), true);
+    assert.equal(await page.isVisible("#run-again"), true);
+    await page.close();
+  });
+
+// Common screens, and the whole factor the 640 x 480 box has on each with
+// everything that must stay in view.
+const kScreens = [
+  { width: 1920, height: 1080, factor: 2 },
+  { width: 1366, height: 768, factor: 1 },
+  { width: 1280, height: 720, factor: 1 },
+];
+
+for (const { width, height, factor } of kScreens) {
+  test(`at ${width} × ${height} the screen is ${factor} × 640 × 480 and the status, errors and key box are in view`,
+    { skip, timeout: kRunTimeoutMs }, async () => {
+      // a refused key script, for a status with errors under it
+      const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1 });
+      await page.goto(`${address}index.html?${new URLSearchParams({ program: "rasterfill", keys: "{Nope}" })}`);
+      await page.waitForFunction(() => !document.querySelector("#errors").hidden);
+      const boxes = await page.evaluate(() => Object.fromEntries(["canvas", "controls", "status-text", "errors", "keys-box"]
+        .map((id) => [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
+      assert.deepEqual([boxes.canvas.width, boxes.canvas.height], [640 * factor, 480 * factor]);
+      for (const [id, box] of Object.entries(boxes)) {
+        assert.ok(box.top >= 0 && box.bottom <= height && box.right <= width, `#${id} out of view: ${JSON.stringify(box)}`);
+      }
+      await page.close();
+    });
+}
+
+test("the page's icon is there, an image", { skip, timeout: kRunTimeoutMs }, async () => {
+  const page = await browser.newPage();
+  await page.goto(`${address}index.html`);
+  const icon = await page.evaluate(async () => {
+    const href = document.querySelector('link[rel="icon"]').href;
+    const response = await fetch(href);
+    const image = new Image();
+    image.src = href;
+    await image.decode();
+    return { status: response.status, type: response.headers.get("Content-Type"), width: image.naturalWidth };
+  });
+  assert.deepEqual(icon, { status: 200, type: "image/svg+xml", width: 16 });
+  await page.close();
+});
+
+// --speed's range, as the options declare it.
+function speedRange() {
+  const options = readFileSync(join(root, "platform/options.h"), "utf8");
+  const [, slowest, fastest] = options.match(/kSlowestSpeed = ([\d.]+), kFastestSpeed = ([\d.]+);/);
+  return [Number(slowest), Number(fastest)];
+}
+
+test("the speed slider steps through 0.25× to 16× by the keyboard, within --speed's range",
+  { skip, timeout: kRunTimeoutMs }, async () => {
+    const page = await openPage({ program: "clipburst" }, []);
+    await page.waitForFunction(() => rcWatch.frames > 0);
+    const shown = () => page.textContent("#speed-value");
+    await page.focus("#speed");
+    await page.keyboard.press("Home");
+    const steps = [await shown()];
+    for (let i = 0; i < 7; ++i) {
+      await page.keyboard.press("ArrowRight");
+      steps.push(await shown());
+    }
+    assert.deepEqual(steps, ["0.25×", "0.5×", "1×", "2×", "4×", "8×", "16×", "16×"]);
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await shown(), "8×");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "speed", "the slider keeps the keys");
+
+    const [slowest, fastest] = speedRange();
+    const [least, most] = await page.evaluate(() => ["min", "max"]
+      .map((end) => 2 ** Number(document.getElementById("speed")[end])));
+    assert.deepEqual([least, most], [0.25, 16]);
+    assert.ok(slowest <= least && most <= fastest, `0.25× to 16× within --speed's ${slowest}× to ${fastest}×`);
+    await page.close();
+  });
+
+// --- keeping pace with the program's clock ---
+
+// Where the page may run off the program's clock: its real time may differ
+// from the nominal time (program time over the speed) by this much.
+const kPaceTolerance = 0.05;
+// A run measured on a machine that other work shares may be held up by
+// it: a run that misses is measured again, this many times in all.
+const kPaceAttempts = 5;
+
+// The program times (ms) of a native headless run with `keys`: of every
+// key wait the program began, and of its last call. Its clock is virtual,
+// so these are the program's own delays and nothing else.
+function programTimes(program, keys) {
+  const folder = mkdtempSync(join(tmpdir(), `rc-${program}-`));
+  try {
+    const trace = join(folder, "trace");
+    execFileSync(join(bin, program), ["--headless", "--keys", keys, "--trace", trace], { stdio: "ignore" });
+    const lines = readFileSync(trace, "utf8").trimEnd().split("\n").map((line) => line.split(" "));
+    return { keyWaits: lines.filter(([, call]) => call === "getch").map(([ms]) => Number(ms)),
+      end: Number(lines.at(-1)[0]) };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Measures a stretch of a run (`measure` gives its real time in ms) against
+// the program's clock, until one attempt keeps pace; reports every attempt.
+async function assertPace(t, what, speed, programMs, measure) {
+  const nominalMs = programMs / speed;
+  const attempts = [];
+  let kept = false;
+  while (!kept && attempts.length < kPaceAttempts) {
+    const realMs = await measure();
+    const off = realMs / nominalMs - 1;
+    attempts.push(`${realMs.toFixed(0)} ms (${off >= 0 ? "+" : ""}${(100 * off).toFixed(1)} %)`);
+    kept = Math.abs(off) <= kPaceTolerance;
+  }
+  const report = `${what} at ${speed}×: nominal ${nominalMs.toFixed(0)} ms, real ${attempts.join(", then ")}`;
+  t.diagnostic(report);
+  assert.ok(kept, `${report}: never within ${100 * kPaceTolerance} %`);
+}
+
+// Sets the speed slider to `speed` as a person would, and gives the canvas the keys again.
+async function slideTo(page, speed) {
+  await page.evaluate((x) => {
+    const slider = document.getElementById("speed");
+    slider.value = String(Math.log2(x));
+    slider.dispatchEvent(new Event("input", { bubbles: true }));
+    document.getElementById("canvas").focus();
+  }, speed);
+}
+
+// Runs in the page: notes when (performance.now) a key was last typed and
+// when a frame first came with `picture`'s indices. It reads the frames,
+// not the canvas, so as to take little of the time the program runs in.
+function watchForPicture(picture) {
+  const want = Uint8Array.from(atob(picture.indices), (c) => c.charCodeAt(0));
+  window.addEventListener("keydown", () => { window.typedAt = performance.now(); }, { capture: true });
+  window.addEventListener("rc-frame", ({ detail }) => {
+    if (window.pictureAt !== undefined || detail.indices.length !== want.length) return;
+    for (let i = 0; i < want.length; ++i) if (detail.indices[i] !== want[i]) return;
+    window.pictureAt = performance.now();
+  });
+}
+
+// rasterfill's seed fills delay a millisecond at every pixel, 4,802 times:
+// far more waits than the browser's timers can end on time.
+test("the page keeps pace with rasterfill's pixel-by-pixel fills from 0.25× to 16×",
+  { skip, timeout: kPaceAttempts * kRunTimeoutMs }, async (t) => {
+    const [triangle, seedFill] = nativeSnapshots("rasterfill", "xxx");
+    const { keyWaits: [filled, seedFilled] } = programTimes("rasterfill", "xxx");
+    for (const speed of [0.25, 1, 4, 8, 16]) {
+      await assertPace(t, "rasterfill's screen 2", speed, seedFilled - filled, async () => {
+        // the triangle's screen at the fastest, then screen 2 from a key typed at the speed measured
+        const page = await browser.newPage();
+        await page.addInitScript(watchForPicture, seedFill);
+        await page.addInitScript(watchFrames, [triangle]);
+        await page.goto(`${address}index.html?${new URLSearchParams({ program: "rasterfill", speed: 16 })}`);
+        await waitForPictures(page, [triangle], 1);
+        await slideTo(page, speed);
+        await page.keyboard.press("x");
+        await page.waitForFunction(() => window.pictureAt !== undefined, null, { timeout: kRunTimeoutMs });
+        const realMs = await page.evaluate(() => window.pictureAt - window.typedAt);
+        await page.close();
+        return realMs;
+      });
+    }
+  });
+
+// Whole runs through their demo scripts at the fastest, from the first
+// picture to the end: short delays (rasterfill's) and long ones (a second
+// for stepturn and wirespin, five for clipburst).
+for (const program of ["rasterfill", "stepturn", "wirespin", "clipburst"]) {
+  const speed = 16;
+  test(`the page keeps pace with ${program}'s demo at ${speed}×`, { skip, timeout: kPaceAttempts * kRunTimeoutMs },
+    async (t) => {
+      const keys = readFileSync(join(root, program, "demo.keys"), "utf8");
+      await assertPace(t, `${program}'s demo`, speed, programTimes(program, keys).end, async () => {
+        const page = await openPage({ program, keys, speed }, []);
+        await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kRunTimeoutMs });
+        const watch = await page.evaluate(() => rcWatch);
+        await page.close();
+        assert.equal(watch.exitCode, 0);
+        return watch.endedAt - watch.firstAt;
+      });
+    });
+}
+
+// Speeds a link may ask for: what the page runs at, what it says of it and
+// where the slider stands.
+const kLinkSpeeds = [
+  { asked: "100", runs: "16×", slider: "4", timed: true,
+    notice: /asks for 100×, but the page runs programs at 16× at most, so this one runs at 16×/ },
+  { asked: "0.001", runs: "0.25×", slider: "-2", notice: /asks for 0\.001×, but the page runs programs at 0\.25× at least/ },
+  { asked: "fast", runs: "1×", slider: "0", notice: /"fast", is not a speed, so the program runs at 1×/ },
+  // between two steps: used as given, the slider at the nearest
+  { asked: "3", runs: "3×", slider: "2", notice: null },
+];
+
+for (const { asked, runs, slider, notice, timed } of kLinkSpeeds) {
+  test(`a link asking for speed=${asked} runs at ${runs}${notice ? " and says so" : ""}`, { skip, timeout: kRunTimeoutMs },
+    async () => {
+      const [triangle] = nativeSnapshots("rasterfill", "xxx");
+      const page = await openPage({ program: "rasterfill", speed: asked }, [triangle]);
+      await page.waitForFunction(() => rcWatch.frames > 0);
+      assert.equal(await page.textContent("#speed-value"), runs);
+      assert.equal(await page.inputValue("#speed"), slider);
+      assert.equal(await page.isVisible("#notice"), notice !== null);
+      if (notice) assert.match(await page.textContent("#notice"), notice);
+      const link = new URL(await page.getAttribute("#link", "href"));
+      assert.equal(link.searchParams.get("speed") ?? "1", runs.slice(0, -1));
+      if (timed) {
+        // no faster than that: the triangle takes its program time at that speed at least
+        await waitForPictures(page, [triangle], 1);
+        const { keyWaits: [filled] } = programTimes("rasterfill", "xxx");
+        const watch = await page.evaluate(() => rcWatch);
+        const realMs = watch.matchedAt[0] - watch.firstAt;
+        assert.ok(realMs >= ((1 - kPaceTolerance) * filled) / Number(runs.slice(0, -1)), `the triangle in ${realMs} ms`);
+      }
+      await page.close();
+    });
+}

@@ -1,10 +1,12 @@
 // The browser back-end. There is one thread, the page's: the program runs
-// on it, and every wait of the program sleeps through Asyncify, which
-// unwinds the program's stack to the page and rebuilds it when the sleep
-// is over. While the program sleeps the page paints, and its calls below
-// hand over keys and the teaching controls. Every picture the program
-// publishes goes to the page at once, so the page is shown the picture of
-// every key wait, even of one that a key already waiting ends at once.
+// on it, and a sleep of the program unwinds its stack to the page through
+// Asyncify, which rebuilds it when the sleep is over. While the program
+// sleeps the page paints, and its calls below hand over keys and the
+// teaching controls and wake the program to see them. Every picture the
+// program publishes goes to the page at the program's next wait, or when
+// the next picture comes if that is sooner, so the page is shown the
+// picture of every key wait, even of one that a key already waiting ends
+// at once.
 #include "backends/browser/browser.h"
 
 #include <emscripten.h>
@@ -12,10 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "program.h"
@@ -27,11 +31,14 @@ namespace rc {
 namespace {
 
 constexpr size_t kPaletteColours = 16;
+constexpr uint8_t kOpaque = 255;  // the alpha of every pixel shown
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-// Hands a picture to the page, which copies it before it returns.
-EM_JS(void, page_frame, (int width, int height, const uint8_t* indices, const uint8_t* palette), {
-  if (Module.rcFrame) Module.rcFrame(width, height, indices, palette);
+// Hands a picture to the page, which copies what it keeps before it
+// returns: its palette indices, its palette (16 red, green, blue) and its
+// pixels as red, green, blue, alpha, ready for the canvas.
+EM_JS(void, page_frame, (int width, int height, const uint8_t* indices, const uint8_t* palette, const uint8_t* rgba), {
+  if (Module.rcFrame) Module.rcFrame(width, height, indices, palette, rgba);
 });
 
 // Tells the page that the program has ended, and how.
@@ -39,42 +46,142 @@ EM_JS(void, page_ended, (int exit_code), {
   if (Module.rcEnded) Module.rcEnded(exit_code);
 });
 
-// The teaching controls as the page's device. There is one thread, so a
-// wait that must sleep gives the thread to the page instead, for a frame
-// at most, so keys and controls that come meanwhile are seen soon. A
-// deadline that has passed ends the wait at once, so short delays catch
-// up on a late wake-up (the page cannot sleep for one millisecond), but a
-// program that has not let the page in for a frame does so then, however
-// late it is.
+// Gives the thread to the page for `ms` of real time at most (0: only for
+// the work the page has due, a paint or events; infinity: until woken), or
+// until page_wake. At the end of the time the program goes on from a
+// message, not from the timer's own callback: a timer set inside another's
+// callback counts as nested, the browser makes nested timers wait 4 ms at
+// least, and every sleep of the program would nest in the one before.
+// Woken, it goes on as soon as the page's call that woke it has returned.
+EM_ASYNC_JS(void, page_sleep, (double ms), {
+  if (!Module.rcChannel) {
+    Module.rcChannel = new MessageChannel();
+    Module.rcChannel.port1.onmessage = () => {
+      // in Node a port that listens keeps the process alive: only while its message is on the way
+      if (Module.rcChannel.port1.unref) Module.rcChannel.port1.unref();
+      Module.rcResume();
+    };
+    if (Module.rcChannel.port1.unref) Module.rcChannel.port1.unref();
+  }
+  await new Promise((resume) => {
+    // the sleep ends once, by the first of the time and a wake
+    let timer;
+    const post = () => {
+      Module.rcWake = null;
+      if (Module.rcChannel.port1.ref) Module.rcChannel.port1.ref();
+      Module.rcChannel.port2.postMessage(null);
+    };
+    Module.rcResume = resume;
+    Module.rcWake = () => {
+      Module.rcWake = null;
+      clearTimeout(timer);
+      queueMicrotask(resume);
+    };
+    if (ms <= 0) post();
+    else if (ms < Infinity) timer = setTimeout(post, ms);
+  });
+});
+
+// Ends the program's sleep, if it sleeps: the page has typed keys or
+// worked the controls.
+EM_JS(void, page_wake, (), {
+  if (Module.rcWake) Module.rcWake();
+});
+
+// The teaching controls as the page's device. There is one thread, so the
+// program gives it to the page whenever it sleeps. A wait with long to go
+// sleeps until a little before its deadline, and one with no deadline (a
+// key wait, a hold) until the page wakes it; keys and controls wake either
+// at once. A deadline nearer than that, or passed, the program runs on to
+// without sleeping: the browser's timers end no wait of a millisecond on
+// time (at 16 times the speed, of a sixteenth of one), and a program that
+// wakes later than the session's catch-up allows loses that time for good.
+// Running on, the program lets the page in once a frame, only for the work
+// the page has due, so that it paints and hears keys.
 class PageControls final : public TeachingControls {
  public:
-  explicit PageControls(const std::string& program, double speed) : TeachingControls(speed), program_(program) {}
+  // What draws the picture that the program published last, if the page
+  // has not drawn it yet; true when it drew.
+  using Drawer = std::function<bool()>;
+
+  PageControls(const std::string& program, double speed, Drawer draw)
+      : TeachingControls(speed), program_(program), draw_(std::move(draw)) {}
 
   void key_dropped() override {
     std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
   }
 
  private:
+  // A frame of real time.
+  static constexpr auto kFrame = std::chrono::duration_cast<RealClock::duration>(Milliseconds(kFrameMs));
+  // How late a browser's timer may fire, so that a sleep ends this much
+  // before its deadline and the program runs on to it.
+  static constexpr double kTimerSlackMs = 2;
+
   void sleep(std::unique_lock<std::mutex>& lock, std::optional<RealClock::time_point> until) override {
-    double real_ms = kFrameMs;
-    if (until) real_ms = std::clamp(Milliseconds(*until - RealClock::now()).count(), 0.0, kFrameMs);
-    yield_to_page(lock, real_ms);
+    // the page may work the controls while it draws: the wait looks at them again
+    if (draw(lock)) return;
+    if (!until) {
+      yield_to_page(lock, std::numeric_limits<double>::infinity());
+      return;
+    }
+    const double left_ms = Milliseconds(*until - RealClock::now()).count();
+    if (left_ms > kTimerSlackMs) yield_to_page(lock, left_ms - kTimerSlackMs);
+    else if (RealClock::now() >= next_look_in()) yield_to_page(lock, 0);
+    else run_on_until(std::min(*until, next_look_in()));
   }
 
   void deadline_passed(std::unique_lock<std::mutex>& lock) override {
-    if (RealClock::now() - last_yield_ >= Milliseconds(kFrameMs)) yield_to_page(lock, 0);
+    draw(lock);
+    if (RealClock::now() >= next_look_in()) yield_to_page(lock, 0);
+  }
+
+  // The page draws a picture on the program's time. Drawn at a wait, it
+  // takes the wait's time: drawn before the delay that the wait ends, it
+  // would make the delay start late, by the session's count, and a delay
+  // that starts later than its catch-up starts its deadlines afresh.
+  // True when there was a picture to draw.
+  bool draw(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();  // the page may work the controls while it draws
+    const bool drew = draw_();
+    lock.lock();
+    if (drew) last_drawn_ = RealClock::now();
+    return drew;
+  }
+
+  // When a program that runs on lets the page in next: a frame after it
+  // last did, and half a frame after the page last drew a picture, so that
+  // drawing and painting come as two short holds on the program rather
+  // than one long one (the session counts a hold longer than its catch-up,
+  // 50 ms of program time or 3 ms of real time at 16 times the speed, as a
+  // stall, and starts its deadlines afresh); two frames after at the latest,
+  // however often it draws.
+  RealClock::time_point next_look_in() const {
+    return std::min(std::max(last_look_in_ + kFrame, last_drawn_ + kFrame / 2), last_look_in_ + 2 * kFrame);
+  }
+
+  // Keeps the thread until the real time `until`, as no sleep could.
+  static void run_on_until(RealClock::time_point until) {
+    while (RealClock::now() < until) {
+    }
   }
 
   // The page runs while the program sleeps, and may work the controls.
+  // A look in is counted from its start, so that looks in keep in step
+  // with the pictures drawn, which come a frame apart; a long sleep from
+  // half a frame before its end, for the page has just had its turn.
   void yield_to_page(std::unique_lock<std::mutex>& lock, double real_ms) {
+    const RealClock::time_point start = RealClock::now();
     lock.unlock();
-    emscripten_sleep(static_cast<unsigned>(std::ceil(real_ms)));
+    page_sleep(real_ms);
     lock.lock();
-    last_yield_ = RealClock::now();
+    last_look_in_ = std::max(start, RealClock::now() - kFrame / 2);
   }
 
   const std::string program_;
-  RealClock::time_point last_yield_ = RealClock::now();
+  const Drawer draw_;
+  RealClock::time_point last_look_in_ = RealClock::now();  // when the page was last let in
+  RealClock::time_point last_drawn_;                       // when it last drew a picture
 };
 
 class BrowserBackend;
@@ -84,7 +191,8 @@ BrowserBackend* g_page_backend = nullptr;
 
 class BrowserBackend final : public Backend {
  public:
-  explicit BrowserBackend(const Options& options) : controls_(options.program, options.speed) {
+  explicit BrowserBackend(const Options& options)
+      : controls_(options.program, options.speed, [this] { return draw_waiting(); }) {
     g_page_backend = this;
   }
   ~BrowserBackend() override { g_page_backend = nullptr; }
@@ -93,12 +201,16 @@ class BrowserBackend final : public Backend {
   TeachingControls& controls() { return controls_; }
 
   int run(Session& session, ProgramEntry entry) override {
+    // a picture waits for the program's next wait (PageControls draws it),
+    // but not past the next picture, so that the page sees every one
     session.watchers().show_frames([this, &session] {
-      if (session.watchers().latest_frame(frame_version_, frame_)) hand(frame_);
+      draw_waiting();
+      waiting_ = session.watchers().latest_frame(frame_version_, frame_);
     });
     // the program's clock starts with the program
     controls_.start();
     const int code = run_program_and_wait(session, entry);
+    draw_waiting();
     // what the program wrote last, a runtime error's message among it,
     // came after its last wait
     hand(session.shown_picture());
@@ -107,20 +219,42 @@ class BrowserBackend final : public Backend {
   }
 
  private:
-  // Shows a picture on the page.
+  // Shows the picture published last, if the page has not been shown it;
+  // true when it did.
+  bool draw_waiting() {
+    if (!waiting_) return false;
+    waiting_ = false;
+    hand(frame_);
+    return true;
+  }
+
+  // Shows a picture on the page. Its colours are looked up here, a good
+  // deal faster than in the page's script: the page draws on the program's
+  // time, which it must not hold up for long.
   void hand(const IndexedImage& picture) {
-    for (size_t i = 0; i < kPaletteColours && i < picture.palette.size(); ++i) {
-      palette_[3 * i] = picture.palette[i].r;
-      palette_[3 * i + 1] = picture.palette[i].g;
-      palette_[3 * i + 2] = picture.palette[i].b;
+    std::array<uint32_t, 256> colours{};  // by index, as the canvas lays out a pixel: r, g, b, a in memory
+    for (size_t i = 0; i < picture.palette.size() && i < colours.size(); ++i) {
+      const Rgb colour = picture.palette[i];
+      colours[i] = uint32_t{colour.r} | uint32_t{colour.g} << 8 | uint32_t{colour.b} << 16 | uint32_t{kOpaque} << 24;
+      if (i < kPaletteColours) {
+        palette_[3 * i] = colour.r;
+        palette_[3 * i + 1] = colour.g;
+        palette_[3 * i + 2] = colour.b;
+      }
     }
-    page_frame(picture.width, picture.height, picture.pixels.data(), palette_.data());
+    rgba_.resize(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), rgba_.begin(),
+                   [&colours](uint8_t index) { return colours[index]; });
+    page_frame(picture.width, picture.height, picture.pixels.data(), palette_.data(),
+               reinterpret_cast<const uint8_t*>(rgba_.data()));
   }
 
   PageControls controls_;
-  IndexedImage frame_;
+  IndexedImage frame_;  // the picture published last
   uint64_t frame_version_ = 0;
+  bool waiting_ = false;  // whether frame_ waits to be shown
   std::array<uint8_t, 3 * kPaletteColours> palette_{};
+  std::vector<uint32_t> rgba_;
 };
 
 }  // namespace
@@ -131,6 +265,21 @@ std::unique_ptr<Backend> make_browser_backend(const Options& options) {
 
 }  // namespace rc
 
+namespace rc {
+namespace {
+
+// Makes `change` to the running program's controls, then wakes the program
+// to see it; nothing before the program starts or after it has ended.
+template <typename Change>
+void change_controls(Change change) {
+  if (!g_page_backend) return;
+  change(g_page_backend->controls());
+  page_wake();
+}
+
+}  // namespace
+}  // namespace rc
+
 // The page's calls, exported from the module. Each acts on the running
 // program and does nothing before it starts or after it has ended.
 
@@ -138,34 +287,39 @@ std::unique_ptr<Backend> make_browser_backend(const Options& options) {
 // {wait N} has no meaning here and is passed over. A script that cannot be
 // read is reported on standard error and types nothing.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_type(const char* script) {
-  if (!rc::g_page_backend) return;
-  try {
-    for (const rc::ScriptKey& key : rc::parse_key_script(script, "rc_type")) rc::g_page_backend->controls().give(key.key);
-  } catch (const rc::KeyScriptError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-  }
+  rc::change_controls([script](rc::TeachingControls& controls) {
+    try {
+      for (const rc::ScriptKey& key : rc::parse_key_script(script, "rc_type")) controls.give(key.key);
+    } catch (const rc::KeyScriptError& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+    }
+  });
 }
 
 // Holds the program (1) or lets it go on (0).
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_pause(int on) {
-  if (rc::g_page_backend) rc::g_page_backend->controls().pause(on != 0);
+  rc::change_controls([on](rc::TeachingControls& controls) { controls.pause(on != 0); });
 }
 
 // Runs the program to the end of its current wait, then holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_step() {
-  if (rc::g_page_backend) rc::g_page_backend->controls().step();
+  rc::change_controls([](rc::TeachingControls& controls) { controls.step(); });
 }
 
 // Runs the program's clock x times as fast as real time, within --speed's range.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_set_speed(double x) {
-  if (rc::g_page_backend) rc::g_page_backend->controls().set_speed(x);
+  rc::change_controls([x](rc::TeachingControls& controls) { controls.set_speed(x); });
 }
+
+// 1 while the program runs: from its start to its end, asleep or not. A
+// program that refused its arguments never runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_running() { return rc::g_page_backend != nullptr; }
 
 // 1 while the program is held, by rc_pause or at the end of a step.
 extern "C" EMSCRIPTEN_KEEPALIVE int rc_paused() { return rc::g_page_backend && rc::g_page_backend->controls().paused(); }
 
-// Ends the program within a frame, held or not, as closing the window does
-// (exit code 130), so that its instance stops and can be let go.
+// Ends the program at once, held or not, as closing the window does (exit
+// code 130), so that its instance stops and can be let go.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_close() {
-  if (rc::g_page_backend) rc::g_page_backend->controls().close();
+  rc::change_controls([](rc::TeachingControls& controls) { controls.close(); });
 }
