@@ -18,7 +18,7 @@ using rc::TraceLine;
 
 namespace {
 
-constexpr int kColourMask = 0x0F;  // the adapter keeps four bits of a colour
+using rc::kColourMask;
 constexpr int kGlyphSize = 8;
 
 constexpr rc::ModeSize kHighMode{640, 480, 1};

@@ -98,11 +98,13 @@ void setvisualpage(int page, rc::SourceLocation site = rc::SourceLocation::curre
 // The seed fills call them millions of times, so they are defined here and
 // inline into the programs' loops: a pixel on the screen of started
 // graphics is one bounds test and one load or store. The running program's
-// active page is kept as a view for them (session/graphics.h keeps it up to
+// active page is kept as a view for them (session/graphics_state.h keeps it up to
 // date); the view is empty while graphics are off, and the drawing view
 // also while calls are watched (traced, or kept by the call log), so that
 // those calls take the checked path.
 namespace rc {
+
+constexpr int kColourMask = 0x0F;  // the adapter keeps four bits of a colour
 
 struct PixelView {
   // Every mode of the adapter is 640 pixels wide, so a pixel's place is
@@ -134,7 +136,7 @@ inline PixelView g_drawing_view;
 inline void putpixel(int x, int y, int colour, rc::SourceLocation site) {
   const rc::PixelView& view = rc::g_drawing_view;
   if (view.inside(x, y)) [[likely]] {
-    view.at(x, y) = static_cast<uint8_t>(colour & 0x0F);  // the adapter keeps four bits of a colour
+    view.at(x, y) = static_cast<uint8_t>(colour & rc::kColourMask);
     return;
   }
   rc::putpixel_checked(x, y, colour, site);

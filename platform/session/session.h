@@ -21,7 +21,7 @@
 #include "options.h"
 #include "program.h"
 #include "session/clock.h"
-#include "session/graphics.h"
+#include "session/graphics_state.h"
 #include "session/keyboard.h"
 #include "session/random.h"
 #include "session/text_console.h"

@@ -1,4 +1,4 @@
-#include "session/graphics.h"
+#include "session/graphics_state.h"
 
 namespace rc {
 
