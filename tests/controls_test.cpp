@@ -162,6 +162,48 @@ TEST(Controls, AWaitThatFindsTheProgramHeldShowsItsPictureFirst) {
   EXPECT_EQ(shown, 2);
 }
 
+// A step a call lets the next call pass (a wait under way ends at its
+// deadline first) and holds before the call after it, its picture shown
+// and the clock stopped; another step a call from there lets exactly that
+// call pass.
+TEST(Controls, AStepACallHoldsOnceTheNextCallHasDoneItsWork) {
+  TestControls controls;
+  controls.start();
+  int shown = 0;
+  controls.show_when_held([&] { ++shown; });
+  controls.pause(true);
+  controls.meanwhile = [&] { controls.step_call(); };
+  EXPECT_EQ(controls.wait(100, true), WaitEnd::Deadline);
+  EXPECT_FALSE(controls.paused());
+  controls.before_call();  // the step's call
+  EXPECT_EQ(controls.holds, 0);
+  controls.meanwhile = [&] {
+    EXPECT_TRUE(controls.paused());
+    EXPECT_DOUBLE_EQ(controls.now(), 100);
+    controls.advance(500);
+    controls.step_call();
+  };
+  controls.before_call();  // held here, then let go to make this very call
+  EXPECT_EQ(controls.holds, 1);
+  EXPECT_EQ(shown, 2);
+  EXPECT_DOUBLE_EQ(controls.now(), 100);
+  controls.meanwhile = [&] { controls.pause(false); };
+  controls.before_call();
+  EXPECT_EQ(controls.holds, 2);
+  // let go by Pause: the calls run on
+  controls.before_call();
+  EXPECT_EQ(controls.holds, 2);
+}
+
+TEST(Controls, ClosingEndsAProgramHeldBetweenCalls) {
+  TestControls controls;
+  controls.start();
+  controls.step_call();
+  controls.before_call();
+  controls.meanwhile = [&] { controls.close(); };
+  EXPECT_THROW(controls.before_call(), ProgramEnd);
+}
+
 TEST(Controls, PausingForgetsAStepUnderWay) {
   TestControls controls;
   controls.start();
@@ -169,6 +211,12 @@ TEST(Controls, PausingForgetsAStepUnderWay) {
   controls.pause(true);
   controls.pause(false);
   EXPECT_EQ(controls.wait(10, true), WaitEnd::Deadline);
+  EXPECT_FALSE(controls.paused());
+  controls.step_call();
+  controls.pause(true);
+  controls.pause(false);
+  controls.before_call();
+  controls.before_call();
   EXPECT_FALSE(controls.paused());
 }
 

@@ -65,6 +65,10 @@ class Device {
   virtual bool holds_unread_keys() const { return false; }
   // Tells the user that a key was dropped because the keyboard buffer was full.
   virtual void key_dropped() = 0;
+  // A traced service call is about to be kept in the call log, on the
+  // program's thread; every call before it has done its work. A device that
+  // steps the program a call at a time holds it here.
+  virtual void before_call() {}
 };
 
 class Backend {

@@ -55,13 +55,14 @@ double TeachingControls::now() {
 // not fit is dropped, as the PC's keyboard dropped it.
 WaitEnd TeachingControls::wait(double until, bool) {
   std::unique_lock lock(mutex_);
-  // Pictures are handed over at most once a frame, so the last one may be
-  // behind the program; the first hold of a wait shows where it stands.
-  bool held_shown = false;
   for (;;) {
     if (closing_) throw ProgramEnd{kExitInterrupted};
-    if (!paused_ && !inbox_.empty()) return WaitEnd::Key;
-    if (!paused_ && until != kForever && program_time() >= until) {
+    if (paused_) {
+      hold(lock);
+      continue;
+    }
+    if (!inbox_.empty()) return WaitEnd::Key;
+    if (until != kForever && program_time() >= until) {
       if (stepping_) {
         stepping_ = false;
         // held exactly at the deadline, so the step ends where the delay does
@@ -72,7 +73,36 @@ WaitEnd TeachingControls::wait(double until, bool) {
       }
       return WaitEnd::Deadline;
     }
-    if (paused_ && !held_shown && show_held_) {
+    if (until == kForever) sleep(lock, std::nullopt);
+    else sleep(lock, real_time_of(until));
+  }
+}
+
+// A step a call lets the first call after it pass and do its work (a delay
+// waits its time, a getch has had its key), and holds at the one after.
+void TeachingControls::before_call() {
+  std::unique_lock lock(mutex_);
+  if (closing_) throw ProgramEnd{kExitInterrupted};
+  if (!stepping_call_) return;
+  if (!step_call_made_) {
+    step_call_made_ = true;
+    return;
+  }
+  stepping_call_ = false;
+  step_call_made_ = false;
+  hold_at(program_time());
+  held();
+  hold(lock);
+  // let go by another step a call: the call about to be kept is its call
+  if (stepping_call_) step_call_made_ = true;
+}
+
+// Pictures are handed over at most once a frame, so the last one may be
+// behind the program; the hold first shows where it stands.
+void TeachingControls::hold(std::unique_lock<std::mutex>& lock) {
+  bool held_shown = false;
+  while (paused_ && !closing_) {
+    if (!held_shown && show_held_) {
       held_shown = true;
       // the back-end's thread takes the picture meanwhile, and may work the controls
       lock.unlock();
@@ -80,9 +110,9 @@ WaitEnd TeachingControls::wait(double until, bool) {
       lock.lock();
       continue;
     }
-    if (paused_ || until == kForever) sleep(lock, std::nullopt);
-    else sleep(lock, real_time_of(until));
+    sleep(lock, std::nullopt);
   }
+  if (closing_) throw ProgramEnd{kExitInterrupted};
 }
 
 bool TeachingControls::next_key(Key& key) {
@@ -116,6 +146,7 @@ void TeachingControls::give(Key key) {
 void TeachingControls::pause(bool on) {
   std::lock_guard lock(mutex_);
   stepping_ = false;
+  stepping_call_ = false;
   if (on && !paused_) {
     hold_at(program_time());
     // a wait under way looks again, and shows the held picture
@@ -128,6 +159,15 @@ void TeachingControls::pause(bool on) {
 void TeachingControls::step() {
   std::lock_guard lock(mutex_);
   stepping_ = true;
+  stepping_call_ = false;
+  if (paused_) release();
+}
+
+void TeachingControls::step_call() {
+  std::lock_guard lock(mutex_);
+  stepping_ = false;
+  stepping_call_ = true;
+  step_call_made_ = false;
   if (paused_) release();
 }
 
@@ -151,7 +191,7 @@ bool TeachingControls::paused() const {
 
 bool TeachingControls::stepping() const {
   std::lock_guard lock(mutex_);
-  return stepping_;
+  return stepping_ || stepping_call_;
 }
 
 void TeachingControls::close() {

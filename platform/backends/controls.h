@@ -1,6 +1,8 @@
 // The teaching controls that the window and the page give the user over a
 // running program: Pause holds its clock, a step lets it run to the end of
-// its current wait and holds it again, the speed scales its clock against
+// its current wait and holds it again, a step a call lets it run to its
+// next traced service call and holds it once that call has done its work,
+// the speed scales its clock against
 // real time, and the keys typed for the program wait in an inbox until the
 // program's next wait collects them. None of them ever reaches the program.
 //
@@ -44,6 +46,9 @@ class TeachingControls : public Device {
   // lets the current wait end at its deadline and then holds again.
   WaitEnd wait(double until, bool keys_wanted) override;
   bool next_key(Key& key) override;
+  // Holds the program here, at the call after the one a step a call let it
+  // make: that call has done its work, and the picture stands as it left it.
+  void before_call() override;
 
   // --- the user's side ---
   // The program's clock starts now, with the program.
@@ -62,11 +67,14 @@ class TeachingControls : public Device {
   void toggle_pause() { pause(!paused()); }
   // Runs the program to the end of its current wait, then holds it.
   void step();
+  // Runs the program to its next traced service call, lets the call do its
+  // work, then holds it, before the call after it.
+  void step_call();
   // Later program time passes `speed` times as fast as real time, within --speed's range.
   void set_speed(double speed);
   double speed() const;
   bool paused() const;
-  // Running to the end of a wait, to be held there.
+  // Running to the end of a wait, or to a call, to be held there.
   bool stepping() const;
   // Ends the program at its next wait, held or not (exit code 130).
   void close();
@@ -94,12 +102,18 @@ class TeachingControls : public Device {
   RealClock::time_point real_time_of(double program_ms) const;
   void hold_at(double program_ms);
   void release();
+  // Sleeps while held, having shown the held picture once; ends the run
+  // when the controls close it. With `lock` held.
+  void hold(std::unique_lock<std::mutex>& lock);
 
   std::function<void()> show_held_;
   std::deque<Key> inbox_;
   double speed_;
   bool paused_ = false;
   bool stepping_ = false;
+  bool stepping_call_ = false;
+  // During a step a call: its call has been kept, and the next call holds.
+  bool step_call_made_ = false;
   bool closing_ = false;
   double clock_base_ = 0;  // the program time at real_base_
   RealClock::time_point real_base_ = RealClock::now();

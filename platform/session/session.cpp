@@ -14,6 +14,8 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
       watchers_(options_, device_.records_itself(), device_.wants_history(), [this] { return shown_picture(); }),
       graphics_(device_.has_display()) {
   graphics_.watch_calls(watchers_.calls_watched());
+  // a device that steps the program a call at a time holds it between calls
+  watchers_.calls().set_listener([this] { device_.before_call(); });
 }
 
 Session::~Session() {
@@ -109,6 +111,11 @@ void Session::stop_graphics() {
   graphics_.leave();
   console_.show_over(nullptr);
   watchers_.texts().reset(ScreenTexts::kTextScreen);
+}
+
+void Session::show_held() {
+  watchers_.keep(now());
+  watchers_.publish(true);
 }
 
 IndexedImage Session::shown_picture() const {

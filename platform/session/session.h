@@ -73,6 +73,11 @@ class Session final {
   // Reads one line of keyboard input, echoed and editable, for the readers.
   void read_line();
 
+  // Keeps the picture as it stands in the history and hands it over at
+  // once: for a back-end whose controls hold the program, at a wait or
+  // between two calls. On the program's thread.
+  void show_held();
+
   // --- mode switches ---
   // Starts a graphics mode, the console writing over its picture.
   void start_graphics(ModeSize size);

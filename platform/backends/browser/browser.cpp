@@ -207,6 +207,7 @@ class BrowserBackend final : public Backend {
       draw_waiting();
       waiting_ = session.watchers().latest_frame(frame_version_, frame_);
     });
+    controls_.show_when_held([&session] { session.show_held(); });
     // the program's clock starts with the program
     controls_.start();
     const int code = run_program_and_wait(session, entry);
@@ -304,6 +305,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rc_pause(int on) {
 // Runs the program to the end of its current wait, then holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_step() {
   rc::change_controls([](rc::TeachingControls& controls) { controls.step(); });
+}
+
+// Runs the program to its next traced service call, lets the call do its
+// work, then holds it.
+extern "C" EMSCRIPTEN_KEEPALIVE void rc_step_call() {
+  rc::change_controls([](rc::TeachingControls& controls) { controls.step_call(); });
 }
 
 // Runs the program's clock x times as fast as real time, within --speed's range.

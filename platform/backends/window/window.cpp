@@ -122,7 +122,7 @@ class WindowBackend final : public Backend {
     window_thread_ = std::this_thread::get_id();
     watch_for_loss(window_, [this] { return connection_lost(); });
     session.watchers().show_frames([this] { push_event(frame_event_); });
-    controls_.show_when_held([&session] { session.watchers().publish(true); });
+    controls_.show_when_held([&session] { session.show_held(); });
     present_latest();
     // a file that cannot be made is reported, and the run goes on unrecorded
     if (!options_.record_path.empty()) start_recording(options_.record_path);
