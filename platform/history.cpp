@@ -118,13 +118,13 @@ size_t next_difference(const Before& before, const uint8_t* now, size_t from, si
   return from;
 }
 
-// Appends the runs where `now` differs from `before`, n bytes each, as
-// their XOR; gives how many XOR bytes they hold.
+// Appends the runs where `now` differs from `before` between the bytes
+// `from` and n, as their XOR; gives how many XOR bytes they hold.
 template <class Before>
-size_t put_runs(std::vector<uint8_t>& out, const Before& before, const uint8_t* now, size_t n) {
+size_t put_runs(std::vector<uint8_t>& out, const Before& before, const uint8_t* now, size_t from, size_t n) {
   size_t written = 0;  // where the last run ended
   size_t changed = 0;
-  for (size_t start = next_difference(before, now, 0, n); start < n;
+  for (size_t start = next_difference(before, now, from, n); start < n;
        start = next_difference(before, now, written, n)) {
     size_t stop = start;
     for (;;) {
@@ -146,21 +146,24 @@ size_t put_runs(std::vector<uint8_t>& out, const Before& before, const uint8_t* 
   return changed;
 }
 
-bool same_picture(const IndexedImage& a, const IndexedImage& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels && a.palette == b.palette;
+bool same_picture(const KeptPicture& a, const IndexedImage& b) {
+  return a.width == b.width && a.height == b.height && *a.palette == b.palette &&
+         std::memcmp(a.pixels, b.pixels.data(), a.size()) == 0;
 }
 
 }  // namespace
 
 History::History(size_t cap_bytes) : cap_bytes_(cap_bytes) {}
 
-bool History::push(const IndexedImage& picture, double time, std::string_view call, std::string_view site) {
+bool History::push(const KeptPicture& picture, double time, std::string_view call, std::string_view site) {
   bool keyframe = needs_keyframe(picture);
+  // nothing drawn and the same colours: the picture kept last, again
+  if (!keyframe && picture.first_changed >= picture.end_changed && *picture.palette == newest_.palette) return false;
   // a change is found by the same pass that encodes it; a keyframe, which
   // is not compared with the picture before, is compared first
   if (keyframe && end_ > 0 && same_picture(picture, newest_)) return false;
   size_t changed = encode(picture, keyframe, call, site);
-  if (!keyframe && changed == 0 && picture.palette == newest_.palette) return false;
+  if (!keyframe && changed == 0 && *picture.palette == newest_.palette) return false;
   // a change that would take the newest segment past the cap on its own
   // starts a segment of its own instead, so that the older one can go
   if (!keyframe && passes_cap_alone()) {
@@ -183,8 +186,8 @@ bool History::push(const IndexedImage& picture, double time, std::string_view ca
   if (keyframe) {
     newest_.width = picture.width;
     newest_.height = picture.height;
-    newest_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-    newest_.palette.assign(picture.palette.begin(), picture.palette.end());
+    newest_.pixels.assign(picture.pixels, picture.pixels + picture.size());
+    newest_.palette.assign(picture.palette->begin(), picture.palette->end());
   } else {
     // the change itself makes the newest picture of the one before
     RecordReader record(scratch_.data());
@@ -198,26 +201,29 @@ bool History::push(const IndexedImage& picture, double time, std::string_view ca
   return true;
 }
 
-bool History::needs_keyframe(const IndexedImage& picture) const {
+bool History::needs_keyframe(const KeptPicture& picture) const {
   if (segments_.empty() || picture.width != newest_.width || picture.height != newest_.height) return true;
   const Segment& segment = segments_.back();
   return segment.entries.size() >= kKeyframeInterval ||
-         segment.changed_bytes >= kChangeBudget * picture.pixels.size();
+         segment.changed_bytes >= kChangeBudget * picture.size();
 }
 
-size_t History::encode(const IndexedImage& picture, bool keyframe, std::string_view call, std::string_view site) {
+size_t History::encode(const KeptPicture& picture, bool keyframe, std::string_view call, std::string_view site) {
   scratch_.clear();
   put_text(scratch_, call);
   put_text(scratch_, site);
-  if (keyframe || picture.palette != newest_.palette) {
-    put_varint(scratch_, picture.palette.size() + 1);
-    for (const Rgb& colour : picture.palette) scratch_.insert(scratch_.end(), {colour.r, colour.g, colour.b});
+  if (keyframe || *picture.palette != newest_.palette) {
+    put_varint(scratch_, picture.palette->size() + 1);
+    for (const Rgb& colour : *picture.palette) scratch_.insert(scratch_.end(), {colour.r, colour.g, colour.b});
   } else {
     put_varint(scratch_, 0);
   }
-  const uint8_t* pixels = picture.pixels.data();
-  const size_t n = picture.pixels.size();
-  return keyframe ? put_runs(scratch_, Black{}, pixels, n) : put_runs(scratch_, Previous{newest_.pixels.data()}, pixels, n);
+  if (keyframe) return put_runs(scratch_, Black{}, picture.pixels, 0, picture.size());
+  // the rows outside the changed ones are the newest picture's own
+  const size_t row = static_cast<size_t>(picture.width);
+  const size_t from = row * std::max(picture.first_changed, 0);
+  const size_t to = std::max(from, row * std::clamp(picture.end_changed, 0, picture.height));
+  return put_runs(scratch_, Previous{newest_.pixels.data()}, picture.pixels, from, to);
 }
 
 bool History::passes_cap_alone() const {

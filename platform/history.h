@@ -36,6 +36,25 @@ struct HistoryMoment {
   std::string site;  // where it was made, as "rasterfill/rasterfill.cpp:97"
 };
 
+// A picture to keep, where it lies: `pixels` holds width x height indices.
+// Rows outside [first_changed, end_changed) are promised to be those of the
+// newest picture kept, when it has the same size, so that only the changed
+// rows are compared; every row, by default.
+struct KeptPicture {
+  int width = 0;
+  int height = 0;
+  const uint8_t* pixels = nullptr;
+  const std::vector<Rgb>* palette = nullptr;
+  int first_changed = 0;
+  int end_changed = 0;
+
+  // A whole picture, every row of it changed.
+  static KeptPicture whole(const IndexedImage& image) {
+    return KeptPicture{image.width, image.height, image.pixels.data(), &image.palette, 0, image.height};
+  }
+  size_t size() const { return static_cast<size_t>(width) * height; }
+};
+
 class History {
  public:
   // A keyframe at least every this many pictures.
@@ -53,7 +72,10 @@ class History {
   // `site`. A picture equal to the newest one kept (size, pixels and
   // palette) is not kept again, and then false is given. Past the cap the
   // oldest pictures go.
-  bool push(const IndexedImage& picture, double time, std::string_view call, std::string_view site);
+  bool push(const KeptPicture& picture, double time, std::string_view call, std::string_view site);
+  bool push(const IndexedImage& picture, double time, std::string_view call, std::string_view site) {
+    return push(KeptPicture::whole(picture), time, call, site);
+  }
 
   // Positions count every picture ever kept, from 0, and stay with their
   // picture: the oldest still kept is at first(), the newest at end() - 1.
@@ -88,10 +110,10 @@ class History {
     size_t changed_bytes = 0;  // XOR bytes of the changes after the keyframe
   };
 
-  bool needs_keyframe(const IndexedImage& picture) const;
+  bool needs_keyframe(const KeptPicture& picture) const;
   // Encodes `picture` into scratch_ as its change from the newest picture
   // kept, or from black when `keyframe`; gives the XOR bytes it holds.
-  size_t encode(const IndexedImage& picture, bool keyframe, std::string_view call, std::string_view site);
+  size_t encode(const KeptPicture& picture, bool keyframe, std::string_view call, std::string_view site);
   // Whether the newest segment, with scratch_ added, would pass the cap
   // even once every older segment has gone.
   bool passes_cap_alone() const;

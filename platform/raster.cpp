@@ -19,8 +19,11 @@ void Raster::reset(int width, int height, int pages) {
   width_ = width;
   height_ = height;
   pages_.assign(pages, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
+  // a new mode: every row is new to whoever counts them
+  if (!drawn_.empty()) drawn_.assign(pages, Rows{0, height});
   active_ = visual_ = 0;
   active_pixels_ = pages_[0].data();
+  active_drawn_ = drawn_.empty() ? nullptr : &drawn_[0];
 }
 
 // Pages that the mode does not have are ignored, as the adapter ignored them.
@@ -28,6 +31,7 @@ void Raster::set_active_page(int page) {
   if (page < 0 || page >= page_count()) return;
   active_ = page;
   active_pixels_ = pages_[page].data();
+  if (active_drawn_) active_drawn_ = &drawn_[page];
 }
 
 void Raster::set_visual_page(int page) {
@@ -37,6 +41,7 @@ void Raster::set_visual_page(int page) {
 
 void Raster::clear(int colour) {
   std::memset(active_pixels_, colour, static_cast<size_t>(width_) * height_);
+  if (active_drawn_) drawn(*active_drawn_, 0, height_);
 }
 
 void Raster::hline(int x1, int x2, int y, int colour) {
@@ -46,6 +51,7 @@ void Raster::hline(int x1, int x2, int y, int colour) {
   x2 = std::min(x2, width_ - 1);
   if (x1 > x2) return;
   std::memset(active_pixels_ + y * width_ + x1, colour, x2 - x1 + 1);
+  if (active_drawn_) drawn(*active_drawn_, y, y + 1);
 }
 
 // Bresenham's line, always walked from the end with the smaller major
@@ -53,6 +59,7 @@ void Raster::hline(int x1, int x2, int y, int colour) {
 // points, not on which one the caller named first.
 void Raster::line(int x1, int y1, int x2, int y2, int colour) {
   if (y1 == y2) return hline(x1, x2, y1, colour);
+  if (active_drawn_) drawn(*active_drawn_, std::max(std::min(y1, y2), 0), std::min(std::max(y1, y2), height_ - 1) + 1);
   const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
   const int64_t dy = std::llabs(static_cast<int64_t>(y2) - y1);
   const bool steep = dy > dx;
@@ -75,8 +82,8 @@ void Raster::line(int x1, int y1, int x2, int y2, int colour) {
   int64_t v = v1 + step * ((2 * dv * k0 + du - 1) / (2 * du));
   int64_t error = 2 * dv * (k0 + 1) - du - 2 * du * ((2 * dv * k0 + du - 1) / (2 * du));
   for (int64_t u = u1 + k0; u <= u_end; ++u) {
-    if (steep) put(static_cast<int>(v), static_cast<int>(u), colour);
-    else put(static_cast<int>(u), static_cast<int>(v), colour);
+    const int x = static_cast<int>(steep ? v : u), y = static_cast<int>(steep ? u : v);
+    if (inside(x, y)) plot(x, y, colour);
     if (error > 0) {
       v += step;
       error -= 2 * du;
@@ -149,6 +156,8 @@ void Raster::ellipse(int cx, int cy, int a0, int a1, int rx, int ry, int colour)
   // radius of at least 1 keeps the side of the centre each point lies on, and
   // changes no angle of an ellipse whose radii are both at least 1.
   const int angle_rx = std::max(rx, 1), angle_ry = std::max(ry, 1);
+  if (active_drawn_) drawn(*active_drawn_, static_cast<int>(std::max<int64_t>(int64_t{cy} - ry, 0)),
+        static_cast<int>(std::min<int64_t>(int64_t{cy} + ry, height_ - 1)) + 1);
   for (auto [px, py] : quarter_ellipse(rx, ry)) {
     const std::pair<int, int> mirrored[4] = {{px, py}, {-px, py}, {-px, -py}, {px, -py}};
     for (auto [x, y] : mirrored) {
@@ -157,7 +166,7 @@ void Raster::ellipse(int cx, int cy, int a0, int a1, int rx, int ry, int colour)
         double from_start = std::fmod(t - start + 2.0 * kFullTurn, double(kFullTurn));
         if (from_start > span) continue;
       }
-      put(cx + x, cy - y, colour);
+      if (inside(cx + x, cy - y)) plot(cx + x, cy - y, colour);
     }
   }
 }
@@ -205,6 +214,7 @@ void Raster::glyph(int page, const uint8_t* bits, int rows, int x, int y, int in
       pixels[(y + row) * width_ + x + col] = static_cast<uint8_t>(set ? ink : paper);
     }
   }
+  if (active_drawn_) drawn(drawn_[page], std::max(y, 0), std::min(y + rows, height_));
 }
 
 void Raster::scroll_up(int page, int rows) {
@@ -213,6 +223,19 @@ void Raster::scroll_up(int page, int rows) {
   const size_t kept = static_cast<size_t>(height_ - rows) * width_;
   std::memmove(pixels, pixels + static_cast<size_t>(rows) * width_, kept);
   std::memset(pixels + kept, 0, static_cast<size_t>(rows) * width_);
+  if (active_drawn_) drawn(drawn_[page], 0, height_);
+}
+
+Raster::Rows Raster::take_drawn_rows(int page) {
+  if (drawn_.empty()) {
+    drawn_.assign(pages_.size(), Rows{0, height_});
+    active_drawn_ = &drawn_[active_];
+  }
+  Rows& rows = drawn_[page];
+  const Rows taken{std::max(rows.first, 0), std::min(rows.end, height_)};
+  // none: a span that any row drawn on widens
+  rows = Rows{height_, 0};
+  return taken;
 }
 
 }  // namespace rc

@@ -39,7 +39,9 @@ class Raster {
 
   // Single pixels of the active page; off the screen, put does nothing and get gives 0.
   void put(int x, int y, int colour) {
-    if (inside(x, y)) active_pixels_[y * width_ + x] = static_cast<uint8_t>(colour);
+    if (!inside(x, y)) return;
+    plot(x, y, colour);
+    if (active_drawn_) drawn(*active_drawn_, y, y + 1);
   }
   int get(int x, int y) const { return inside(x, y) ? active_pixels_[y * width_ + x] : 0; }
 
@@ -59,12 +61,35 @@ class Raster {
   // Moves a page's picture up by `rows` pixel rows, filling the bottom with 0.
   void scroll_up(int page, int rows);
 
+  // The rows of `page` that drawing may have changed since they were last
+  // taken, as [first, end); empty when none, and every row the first time
+  // and after reset. A history of the pictures shown compares only these
+  // rows, so keeping a picture after one pixel costs one row, not the page.
+  // The rows are counted from the first take on: until then drawing pays
+  // nothing for them.
+  struct Rows {
+    int first = 0;
+    int end = 0;
+    bool empty() const { return first >= end; }
+  };
+  Rows take_drawn_rows(int page);
+
  private:
+  // A pixel known to be inside, not counted as drawn: the primitives count
+  // the rows they span once, rather than a pixel at a time.
+  void plot(int x, int y, int colour) { active_pixels_[y * width_ + x] = static_cast<uint8_t>(colour); }
+  static void drawn(Rows& rows, int first_row, int end_row) {
+    if (first_row < rows.first) rows.first = first_row;
+    if (end_row > rows.end) rows.end = end_row;
+  }
+
   int width_ = 0;
   int height_ = 0;
   int active_ = 0;
   int visual_ = 0;
   std::vector<std::vector<uint8_t>> pages_;
+  std::vector<Rows> drawn_;       // a page's rows drawn on since taken, unclipped; empty until counted
+  Rows* active_drawn_ = nullptr;  // the active page's, null until counted
   uint8_t* active_pixels_ = nullptr;
   std::vector<uint8_t> visited_;  // scratch mask of flood_fill, kept to avoid reallocating
 };

@@ -50,6 +50,16 @@ IndexedImage Graphics::picture() const {
   return image;
 }
 
+KeptPicture Graphics::kept_picture(std::vector<Rgb>& palette) {
+  palette.assign(kStandardPalette.begin(), kStandardPalette.end());
+  palette[0] = kStandardPalette[draw_.background];
+  const int page = raster_.visual_page();
+  Raster::Rows changed = raster_.take_drawn_rows(page);
+  if (page != last_kept_page_ || !watched_) changed = Raster::Rows{0, raster_.height()};
+  last_kept_page_ = page;
+  return KeptPicture{raster_.width(), raster_.height(), raster_.page_pixels(page), &palette, changed.first, changed.end};
+}
+
 void Graphics::make_current() {
   g_current = this;
   expose();

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "image.h"
+#include "history.h"
 #include "raster.h"
 #include "screen.h"
 
@@ -60,6 +61,12 @@ class Graphics {
 
   // The shown page in the palette as setbkcolor set it.
   IndexedImage picture() const;
+  // The same for the history, without a copy: the shown page where it
+  // lies, its palette built into `palette`, and the rows that drawing may
+  // have changed since the last time it was asked. Every row after a switch
+  // of the shown page, or while putpixel draws straight into the page,
+  // unwatched.
+  KeptPicture kept_picture(std::vector<Rgb>& palette);
 
   // Whether the drawing calls are watched, and so every putpixel takes the
   // checked path that writes its trace line.
@@ -77,6 +84,7 @@ class Graphics {
   bool available_;
   bool watched_ = false;
   bool on_ = false;
+  int last_kept_page_ = -1;  // the page shown when kept_picture was last asked
   int result_ = grOk;
   Raster raster_;
   DrawState draw_;

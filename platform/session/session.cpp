@@ -11,7 +11,8 @@ Session::Session(Options options, std::unique_ptr<Backend> backend)
       keyboard_(options_),
       clock_(device_, options_.time_limit_ms, options_.headless()),
       console_(device_.echoes_console()),
-      watchers_(options_, device_.records_itself(), device_.wants_history(), [this] { return shown_picture(); }),
+      watchers_(options_, device_.records_itself(), device_.wants_history(), [this] { return shown_picture(); },
+                [this](IndexedImage& scratch) { return kept_picture(scratch); }),
       graphics_(device_.has_display()) {
   graphics_.watch_calls(watchers_.calls_watched());
   // a device that steps the program a call at a time holds it between calls
@@ -120,6 +121,12 @@ void Session::show_held() {
 
 IndexedImage Session::shown_picture() const {
   return graphics_.on() ? graphics_.picture() : console_.picture();
+}
+
+KeptPicture Session::kept_picture(IndexedImage& scratch) {
+  if (graphics_.on()) return graphics_.kept_picture(scratch.palette);
+  scratch = console_.picture();
+  return KeptPicture::whole(scratch);
 }
 
 // --- ending ---

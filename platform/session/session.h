@@ -87,6 +87,8 @@ class Session final {
   // The picture as it is shown: the text screen, or the visual page in the
   // palette as set by setbkcolor.
   IndexedImage shown_picture() const;
+  // The same as the history keeps it, the text screen drawn into `scratch`.
+  KeptPicture kept_picture(IndexedImage& scratch);
 
   // A file the program opened: it stays open until the run ends, as the
   // course's programs left their files.

@@ -10,8 +10,8 @@
 namespace rc {
 
 Watchers::Watchers(const Options& options, bool backend_records, bool backend_wants_history,
-                   std::function<IndexedImage()> shown)
-    : options_(options), shown_(std::move(shown)) {
+                   std::function<IndexedImage()> shown, std::function<KeptPicture(IndexedImage&)> kept)
+    : options_(options), shown_(std::move(shown)), kept_(std::move(kept)) {
   std::string error;
   if (!options_.trace_path.empty() && !trace_.open(options_.trace_path, &error)) throw std::runtime_error(error);
   if (!options_.snapshot_dir.empty()) {
@@ -68,11 +68,11 @@ void Watchers::record(double from, double until) {
   recorder_->shown(shown_(), from, until);
 }
 
-// The picture is built before the lock is taken, so a reader waits only
-// while the history compares it with the newest and stores the change.
+// The history compares only the rows drawn since the last picture, read
+// where they lie, so a wait after one pixel costs a row, not a page.
 void Watchers::keep(double at) {
   if (!history_) return;
-  const IndexedImage picture = shown_();
+  const KeptPicture picture = kept_(kept_scratch_);
   std::lock_guard lock(history_mutex_);
   const LoggedCall& call = calls_.newest();
   const std::string site =

@@ -31,9 +31,11 @@ class Watchers {
   // stops the run before it starts), the snapshot folder and, unless the
   // back-end records what it shows itself, the recording; starts the
   // history when the options or the back-end ask for it. `shown` builds
-  // the picture as it is shown now.
+  // the picture as it is shown now; `kept` gives it as the history keeps
+  // it, with the rows drawn since it last gave it (history.h), drawing
+  // into the scratch picture it is given what it must build.
   Watchers(const Options& options, bool backend_records, bool backend_wants_history,
-           std::function<IndexedImage()> shown);
+           std::function<IndexedImage()> shown, std::function<KeptPicture(IndexedImage&)> kept);
   ~Watchers();
 
   Trace& trace() { return trace_; }
@@ -78,6 +80,7 @@ class Watchers {
  private:
   const Options& options_;
   std::function<IndexedImage()> shown_;
+  std::function<KeptPicture(IndexedImage&)> kept_;
   Trace trace_;
   CallLog calls_;
   ScreenTexts texts_;
@@ -92,6 +95,7 @@ class Watchers {
   // thread reads it under the lock.
   std::unique_ptr<History> history_;
   std::mutex history_mutex_;
+  IndexedImage kept_scratch_;  // what kept_ builds, its buffers reused from wait to wait
 
   std::function<void()> frame_changed_;
   std::mutex frame_mutex_;
