@@ -743,3 +743,61 @@ TEST(ScreenTest, OuttextxyDrawsOnlyTheGlyphsInk) {
 
 }  // namespace
 }  // namespace rc::test
+
+namespace rc::test {
+namespace {
+
+// What a history compares after a drawing: the rows the raster says were
+// drawn must hold every row whose pixels changed, or a kept picture would
+// miss them; the first take gives every row.
+struct Drawing {
+  const char* name;
+  std::function<void(Raster&)> draw;
+  std::function<void(Raster&)> before = [](Raster&) {};  // drawn first, and taken
+};
+
+class DrawnRowsTest : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(DrawnRowsTest, HoldEveryRowTheDrawingChanged) {
+  constexpr int kSize = 40;
+  Raster raster;
+  raster.reset(kSize, kSize, 2);
+  const Raster::Rows first = raster.take_drawn_rows(0);
+  EXPECT_EQ(first.first, 0);
+  EXPECT_EQ(first.end, kSize);
+  EXPECT_TRUE(raster.take_drawn_rows(0).empty()) << "nothing drawn since";
+  GetParam().before(raster);
+  raster.take_drawn_rows(0);
+  const std::vector<uint8_t> before(raster.page_pixels(0), raster.page_pixels(0) + kSize * kSize);
+  GetParam().draw(raster);
+  const Raster::Rows rows = raster.take_drawn_rows(0);
+  for (int y = 0; y < kSize; ++y) {
+    const bool changed = !std::equal(before.begin() + y * kSize, before.begin() + (y + 1) * kSize,
+                                     raster.page_pixels(0) + y * kSize);
+    if (changed) EXPECT_TRUE(y >= rows.first && y < rows.end) << "row " << y << " changed, untold";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Raster, DrawnRowsTest,
+    ::testing::Values(Drawing{"put", [](Raster& r) { r.put(3, 17, kInk); }},
+                      Drawing{"hline", [](Raster& r) { r.hline(-5, 50, 9, kInk); }},
+                      Drawing{"steep_line_off_the_top", [](Raster& r) { r.line(2, -30, 20, 25, kInk); }},
+                      Drawing{"rectangle", [](Raster& r) { r.rectangle(5, 6, 30, 33, kInk); }},
+                      Drawing{"ellipse_past_the_bottom", [](Raster& r) { r.ellipse(20, 35, 0, 360, 15, 12, kInk); }},
+                      Drawing{"flood_fill", [](Raster& r) { r.flood_fill(10, 10, kInk, kFill); },
+                              [](Raster& r) { r.rectangle(5, 6, 30, 33, kInk); }},
+                      Drawing{"glyph", [](Raster& r) { r.glyph(0, kFont8x8['A'], 8, 4, 30, kInk, 0); }},
+                      Drawing{"scroll", [](Raster& r) { r.scroll_up(0, 8); },
+                              [](Raster& r) { r.put(1, 39, kInk); }},
+                      Drawing{"clear", [](Raster& r) { r.clear(kFill); }},
+                      // drawn on the hidden page, then shown: nothing of the shown one changed
+                      Drawing{"other_page", [](Raster& r) {
+                                r.set_active_page(1);
+                                r.hline(0, 39, 20, kInk);
+                                r.set_active_page(0);
+                              }}),
+    [](const ::testing::TestParamInfo<Drawing>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rc::test
