@@ -65,7 +65,7 @@ int differing(const Capture& shown, const IndexedImage& expected, const std::str
     if (first) *first = "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
     return shown.width * shown.height;
   }
-  const Badge badge = badge_of(badge_text);
+  const ArgbImage badge = badge_of(badge_text);
   const SDL_Rect place = badge_text.empty() ? SDL_Rect{} : badge_place(badge, 1, shown.width);
   int count = 0;
   for (int y = 0; y < shown.height; ++y) {
