@@ -512,8 +512,16 @@ class WindowBackend final : public Backend {
     panel_shown_ = !panel_shown_;
     panel_changed_ = true;
     set_minimum_size();
-    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
-      SDL_SetWindowSize(window_, panel_shown_ ? window_width + units : window_width - units, window_height);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    const int width = panel_shown_ ? window_width + units : window_width - units;
+    SDL_SetWindowSize(window_, width, window_height);
+    // grown past the desktop's right edge, it moves left as far as it can
+    SDL_Rect desktop;
+    int x, y;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0 &&
+        x + width > desktop.x + desktop.w)
+      SDL_SetWindowPosition(window_, std::max(desktop.x, desktop.x + desktop.w - width), y);
   }
 
   // A new file in the current folder, named after the program and the time.
