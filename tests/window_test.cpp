@@ -617,8 +617,8 @@ std::vector<Rgb> calls_shown(const Capture& shown) {
 
 // Held, Down lets the program make one traced call and holds it before the
 // next: each time the panel highlights the line of the call just made, as
-// the trace's sites name it (the fill walks getpixel, putpixel and delay
-// on lines of their own), and the calls listed under it move on by one.
+// the trace's sites name it (the fill walks putpixel and delay, each
+// on a line of its own), and the calls listed under it move on by one.
 TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   RunningProgram program = start_held_in_the_fill({"--trace-sites"});
   const WindowId window = window_;
