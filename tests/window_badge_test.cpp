@@ -13,7 +13,7 @@ namespace {
 TEST(Badge, SpellsItsTextInThe8x16Font) {
   const std::string text = "PAUSED REC 4x";
   const int kGlyphWidth = 8, kGlyphHeight = 16;
-  const Badge badge = badge_of(text);
+  const ArgbImage badge = badge_of(text);
   ASSERT_EQ(badge.pixels.size(), size_t(badge.width) * badge.height);
   const int left = (badge.width - kGlyphWidth * static_cast<int>(text.size())) / 2;
   const int top = (badge.height - kGlyphHeight) / 2;

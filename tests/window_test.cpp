@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "backends/window/badge.h"
+#include "backends/window/source_panel.h"
 #include "image.h"
 #include "support/gif.h"
 #include "support/programs.h"
@@ -65,7 +67,7 @@ int differing(const Capture& shown, const IndexedImage& expected, const std::str
     if (first) *first = "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height);
     return shown.width * shown.height;
   }
-  const Badge badge = badge_of(badge_text);
+  const ArgbImage badge = badge_of(badge_text);
   const SDL_Rect place = badge_text.empty() ? SDL_Rect{} : badge_place(badge, 1, shown.width);
   int count = 0;
   for (int y = 0; y < shown.height; ++y) {
@@ -492,6 +494,211 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanThePictureAt1x) {
     size = window_size(display_, window);
   }
   EXPECT_EQ(size, kPicture);
+  close_and_wait(program, window);
+}
+
+// --- the teaching view: the source panel and the history ---
+
+// The part of what the window shows where the picture is at 1x with the
+// panel beside it: its left 640 x 480.
+Capture picture_part(const Capture& shown) {
+  Capture part;
+  part.width = std::min(shown.width, 640);
+  part.height = std::min(shown.height, 480);
+  for (int y = 0; y < part.height; ++y)
+    for (int x = 0; x < part.width; ++x) part.pixels.push_back(shown.at(x, y));
+  return part;
+}
+
+// Waits for the window to take this size, as it does a moment after asking.
+bool wait_for_size(const VirtualDisplay& display, WindowId window, Size want) {
+  Size size;
+  for (int attempt = 0; attempt < 100 && size != want; ++attempt) {
+    std::this_thread::sleep_for(20ms);
+    size = window_size(display, window);
+  }
+  EXPECT_EQ(size, want);
+  return size == want;
+}
+
+const Size kWithPanel{640 + kPanelWidth, 480};
+
+// Ctrl+S shows the panel beside the picture and again hides it: the window
+// grows by the panel's width and shrinks back, the picture stays where it
+// was at 1x, and the program never sees the key.
+TEST_F(WindowTest, CtrlSShowsAndHidesTheSourcePanelBesideTheSamePicture) {
+  const IndexedImage expected = first_screen(folder_);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of(kFastTitle);
+  ASSERT_TRUE(wait_for_call("writetext"));
+  std::this_thread::sleep_for(300ms);
+  const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
+  std::string first;
+
+  press_keys(display_, window, {"ctrl+s"});
+  ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
+  const Capture shown =
+      capture_when(display_, window, [&](const Capture& c) { return c.width == kWithPanel.width && c.at(640, 0) == kHeaderPaper; });
+  EXPECT_EQ(shown.at(640, 0), kHeaderPaper) << "no panel beside the picture";
+  // the badge went with the window's corner, over the panel
+  EXPECT_EQ(differing(picture_part(shown), expected, "", &first), 0) << first;
+  EXPECT_EQ(minimum_size(display_, window), kWithPanel);
+
+  press_keys(display_, window, {"ctrl+s"});
+  ASSERT_TRUE(wait_for_size(display_, window, Size{640, 480}));
+  EXPECT_EQ(differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, "100x") == 0; }),
+                      expected, "100x", &first),
+            0)
+      << first;
+  EXPECT_EQ(count(trace_lines(trace_), "getch"), 0u);
+  close_and_wait(program, window);
+}
+
+// rasterfill held in its 4-connected fill, four times as fast: its first
+// key given by the script, held once the fill has set its first pixels.
+class WindowHeldTest : public WindowRun {
+ protected:
+  RunningProgram start_held_in_the_fill(std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"--speed", "4", "--keys", "x"});
+    RunningProgram program = start("rasterfill", args);
+    window_ = window_of("rasterfill - 4x");
+    EXPECT_TRUE(wait_for_call("putpixel"));
+    press_keys(display_, window_, {"Pause"});
+    EXPECT_TRUE(wait_for_title(window_, "rasterfill - paused - 4x"));
+    return program;
+  }
+
+  WindowId window_ = 0;
+};
+
+// The picture of the panel's highlighted row for a call made at `site`
+// ("rasterfill/rasterfill.cpp:111"), and where that row lies, as the
+// panel draws it at 1x beside the picture.
+struct PanelRowPicture {
+  int top = 0;
+  std::vector<uint32_t> pixels;  // kPanelWidth x kPanelRowHeight
+};
+PanelRowPicture highlighted_row(const SitedLine& site) {
+  std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + site.file, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const PanelContent content{{site.file, site.number}, source, {}, {}, ""};
+  const int kHeight = 480;
+  const std::vector<PanelRow> rows = panel_rows(content, kHeight / kPanelRowHeight);
+  const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });
+  EXPECT_NE(current, rows.end()) << site.file << ":" << site.number;
+  const ArgbImage panel = panel_of(content, kHeight);
+  PanelRowPicture row;
+  row.top = static_cast<int>(current - rows.begin()) * kPanelRowHeight;
+  row.pixels.assign(panel.pixels.begin() + row.top * panel.width,
+                    panel.pixels.begin() + (row.top + kPanelRowHeight) * panel.width);
+  return row;
+}
+
+// Whether the window shows that row where the panel puts it.
+bool shows_row(const Capture& shown, const PanelRowPicture& row) {
+  if (shown.width < kWithPanel.width) return false;
+  for (int y = 0; y < kPanelRowHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      const uint32_t argb = row.pixels[y * kPanelWidth + x];
+      if (shown.at(640 + x, row.top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
+    }
+  }
+  return true;
+}
+
+// The rows of the panel that list the calls, as the window shows them.
+std::vector<Rgb> calls_shown(const Capture& shown) {
+  std::vector<Rgb> pixels;
+  const int kCallsTop = 480 - (kPanelCallRows + kPanelGlossRows + 1 + kPanelHelpRows) * kPanelRowHeight;
+  for (int y = kCallsTop; y < kCallsTop + kPanelCallRows * kPanelRowHeight; ++y)
+    for (int x = 640; x < shown.width; ++x) pixels.push_back(shown.at(x, y));
+  return pixels;
+}
+
+// Held, Down lets the program make one traced call and holds it before the
+// next: each time the panel highlights the line of the call just made, as
+// the trace's sites name it (the fill walks putpixel and delay, each
+// on a line of its own), and the calls listed under it move on by one.
+TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
+  RunningProgram program = start_held_in_the_fill({"--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  press_keys(display_, window, {"ctrl+s"});
+  ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
+  const size_t held = trace_lines(trace_).size();
+  ASSERT_GT(held, 0u);
+  const PanelRowPicture first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
+  std::vector<Capture> shown{capture_when(display_, window, [&](const Capture& c) { return shows_row(c, first); })};
+  const int kSteps = 4;
+  for (int step = 0; step < kSteps; ++step) {
+    press_keys(display_, window, {"Down"});
+    const std::vector<Rgb> before = calls_shown(shown.back());
+    shown.push_back(capture_when(display_, window, [&](const Capture& c) { return calls_shown(c) != before; }));
+  }
+  // the trace is whole once the run has ended
+  close_and_wait(program, window);
+  const std::vector<std::string> lines = trace_lines(trace_);
+  ASSERT_GE(lines.size(), held + kSteps);
+  std::vector<unsigned> numbers;
+  for (int step = 0; step <= kSteps; ++step) {
+    const SitedLine site = sited_line(lines[held - 1 + step]);
+    EXPECT_EQ(site.file, "rasterfill/rasterfill.cpp");
+    EXPECT_TRUE(shows_row(shown[step], highlighted_row(site))) << "after " << step << " steps: " << lines[held - 1 + step];
+    numbers.push_back(site.number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_GT(std::unique(numbers.begin(), numbers.end()) - numbers.begin(), 1) << "the highlighted line never moved";
+}
+
+// rasterfill's screen as a headless run leaves it once its seed fill has
+// set `pixels` pixels: the run is ended by a time limit at the time of
+// that pixel's putpixel, before the delay after it, and its last snapshot
+// is the screen at its end.
+IndexedImage after_pixels(const std::string& folder, size_t pixels) {
+  const std::string trace = folder + "/headless-trace.txt";
+  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--trace", trace}).exit_code, 0);
+  long at = -1;
+  size_t set = 0;
+  for (const std::string& line : trace_lines(trace))
+    if (name_of(call_of(line)) == "putpixel" && ++set == pixels) {
+      at = time_of(line);
+      break;
+    }
+  EXPECT_GE(at, 0);
+  const std::string shots = folder + "/after-" + std::to_string(pixels);
+  run_program("rasterfill", {"--headless", "--keys", "xxx", "--time-limit", std::to_string(at), "--snapshot-dir", shots});
+  const std::string kEndSnapshot = "/002.png";
+  IndexedImage picture;
+  std::string error;
+  EXPECT_TRUE(read_png(shots + kEndSnapshot, &picture, &error)) << error;
+  return picture;
+}
+
+// Held, Left steps back through the pictures the program showed: three
+// back is the screen as it stood three pixels of the fill before, exactly
+// as a headless run of the same script has it there; End is the live
+// picture again.
+TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
+  RunningProgram program = start_held_in_the_fill();
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const size_t held = count(trace_lines(trace_), "putpixel");
+  const size_t kBack = 3;
+  ASSERT_GT(held, kBack);
+  std::string first;
+  const auto shows = [&](const IndexedImage& expected, const std::string& badge) {
+    return differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, badge) == 0; }),
+                     expected, badge, &first);
+  };
+  press_keys(display_, window, std::vector<std::string>(kBack, "Left"));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  EXPECT_EQ(shows(after_pixels(folder_, held - kBack), "PAUSED HISTORY 4x"), 0) << first;
+
+  press_keys(display_, window, {"End"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
+  EXPECT_EQ(shows(after_pixels(folder_, held), "PAUSED 4x"), 0) << first;
+  // the program went nowhere meanwhile
+  EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
   close_and_wait(program, window);
 }
 

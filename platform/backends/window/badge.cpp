@@ -15,26 +15,31 @@ constexpr uint32_t kInk = 0xFFFFFFFF, kPaper = 0xFFAA0000;
 
 }  // namespace
 
-Badge badge_of(std::string_view text) {
-  Badge badge;
-  badge.width = static_cast<int>(text.size()) * kGlyphWidth + 2 * kPaddingX;
-  badge.height = kGlyphHeight + 2 * kPaddingY;
-  badge.pixels.assign(static_cast<size_t>(badge.width) * badge.height, kPaper);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* glyph = kFont8x16[static_cast<uint8_t>(text[i])];
+void draw_text(ArgbImage& image, int x, int y, std::string_view codes, uint32_t ink) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const uint8_t* glyph = kFont8x16[static_cast<uint8_t>(codes[i])];
     for (int row = 0; row < kGlyphHeight; ++row) {
       for (int column = 0; column < kGlyphWidth; ++column) {
         // bit 7 is the glyph's leftmost pixel
         if (!(glyph[row] & (0x80 >> column))) continue;
-        const int x = kPaddingX + static_cast<int>(i) * kGlyphWidth + column, y = kPaddingY + row;
-        badge.pixels[static_cast<size_t>(y) * badge.width + x] = kInk;
+        const int px = x + static_cast<int>(i) * kGlyphWidth + column, py = y + row;
+        if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+        image.pixels[static_cast<size_t>(py) * image.width + px] = ink;
       }
     }
   }
+}
+
+ArgbImage badge_of(std::string_view text) {
+  ArgbImage badge;
+  badge.width = static_cast<int>(text.size()) * kGlyphWidth + 2 * kPaddingX;
+  badge.height = kGlyphHeight + 2 * kPaddingY;
+  badge.pixels.assign(static_cast<size_t>(badge.width) * badge.height, kPaper);
+  draw_text(badge, kPaddingX, kPaddingY, text, kInk);
   return badge;
 }
 
-SDL_Rect badge_place(const Badge& badge, int scale, int drawable_width) {
+SDL_Rect badge_place(const ArgbImage& badge, int scale, int drawable_width) {
   const int width = badge.width * scale, height = badge.height * scale;
   return SDL_Rect{drawable_width - kMargin * scale - width, kMargin * scale, width, height};
 }

@@ -14,19 +14,26 @@
 
 namespace rc {
 
-// A label's pixels as 0xAARRGGBB, rows top to bottom, a pixel a font pixel.
-struct Badge {
+// What the window draws of its own over or beside the picture (the badge,
+// the source panel): pixels as 0xAARRGGBB, rows top to bottom, a pixel a
+// font pixel.
+struct ArgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
 };
 
-// The label of `text`, a glyph a byte (ASCII reads as itself): white
-// letters on red, with a margin round them.
-Badge badge_of(std::string_view text);
+// Draws `codes` (a glyph a byte, CP866; ASCII reads as itself) in the 8 x 16
+// font with its top-left corner at (x, y), the glyphs' set pixels in `ink`
+// and the others left as they are; what falls outside the image is cut.
+void draw_text(ArgbImage& image, int x, int y, std::string_view codes, uint32_t ink);
+
+// The label of `text`, a glyph a byte: white letters on red, with a margin
+// round them.
+ArgbImage badge_of(std::string_view text);
 
 // Where a badge goes in a drawable `drawable_width` wide: in its top-right
 // corner, each of its pixels `scale` x `scale` drawable pixels.
-SDL_Rect badge_place(const Badge& badge, int scale, int drawable_width);
+SDL_Rect badge_place(const ArgbImage& badge, int scale, int drawable_width);
 
 }  // namespace rc

@@ -4,7 +4,7 @@
 
 namespace rc {
 
-// Programs never read Ctrl with minus, plus or 0, on the PC or here; the
+// Programs never read Ctrl with minus, plus, 0 or S, on the PC or here; the
 // keypad's keys are known by position, since what they type follows Num Lock.
 std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held) {
   if (keysym.mod & KMOD_CTRL) {
@@ -17,8 +17,17 @@ std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held) 
     return TeachingKey::FullScreen;
   if (keysym.sym == SDLK_PRINTSCREEN) return (keysym.mod & KMOD_SHIFT) ? TeachingKey::Record : TeachingKey::SavePicture;
   if (keysym.sym == SDLK_PAUSE) return TeachingKey::Pause;
-  if (held && keysym.sym == SDLK_RIGHT) return TeachingKey::Step;
-  return std::nullopt;
+  // by position, as Ctrl+letter is; "S" for the source
+  if ((keysym.mod & KMOD_CTRL) && keysym.scancode == SDL_SCANCODE_S) return TeachingKey::SourcePanel;
+  if (!held) return std::nullopt;
+  switch (keysym.sym) {
+    case SDLK_RIGHT: return TeachingKey::Step;
+    case SDLK_DOWN: return TeachingKey::StepCall;
+    case SDLK_LEFT: return TeachingKey::Back;
+    case SDLK_HOME: return TeachingKey::Oldest;
+    case SDLK_END: return TeachingKey::Live;
+    default: return std::nullopt;
+  }
 }
 
 bool is_modifier(const SDL_Keysym& keysym) {

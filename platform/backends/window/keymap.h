@@ -18,7 +18,12 @@ namespace rc {
 // The teaching controls' keys, as the README's table gives them.
 enum class TeachingKey {
   Pause,        // Pause: hold the program, or let it go on
-  Step,         // Right, while held: one step
+  Step,         // Right, while held: one step, or forward a picture while in the history
+  StepCall,     // Down, while held: to the program's next traced call
+  Back,         // Left, while held: back a picture in the history
+  Oldest,       // Home, while held: the oldest picture kept
+  Live,         // End, while held: the live picture
+  SourcePanel,  // Ctrl+S: show or hide the source panel
   SavePicture,  // PrintScreen
   Record,       // Shift+PrintScreen: start or stop recording
   FullScreen,   // Alt+Enter
@@ -28,7 +33,8 @@ enum class TeachingKey {
 };
 
 // The teaching control that a key-down works, if any; `held` says whether
-// the program is held, when Right steps it rather than reaching it.
+// the program is held, when the cursor keys (Right, Down, Left, Home, End)
+// step it or move through its history rather than reaching it.
 std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held);
 
 // Whether the key only modifies others (Shift, Ctrl, Alt, the logo keys,

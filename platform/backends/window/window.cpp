@@ -23,12 +23,15 @@
 #include <vector>
 
 #include "backends/controls.h"
+#include "backends/teaching_view.h"
 #include "backends/window/badge.h"
 #include "backends/window/keymap.h"
+#include "backends/window/source_panel.h"
 #include "backends/window/window_loss.h"
 #include "image.h"
 #include "options.h"
 #include "program.h"
+#include "program_texts.h"
 #include "recorder.h"
 #include "session/session.h"
 
@@ -55,23 +58,6 @@ std::string speed_text(double speed) {
   return text;
 }
 
-// The picture's place in a drawable of this size: the largest whole
-// multiple of 640 x 480 that fits, centred, or the largest 4:3 fit when not
-// even one does.
-SDL_Rect picture_place(int width, int height) {
-  const int factor = std::min(width / kPictureWidth, height / kPictureHeight);
-  int w, h;
-  if (factor >= 1) {
-    w = kPictureWidth * factor;
-    h = kPictureHeight * factor;
-  } else {
-    const double fit = std::min(double(width) / kPictureWidth, double(height) / kPictureHeight);
-    w = static_cast<int>(kPictureWidth * fit);
-    h = static_cast<int>(kPictureHeight * fit);
-  }
-  return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
-}
-
 // The teaching controls as the window's device: the program's thread
 // blocks in its waits until the deadline or a change of the controls, and
 // the window's thread hears of a hold and of a dropped key by an event.
@@ -80,6 +66,8 @@ class WindowControls final : public TeachingControls {
   WindowControls(double speed, Uint32 wake_event) : TeachingControls(speed), wake_event_(wake_event) {}
   // The window says what is kept from the program: a drop flashes it, a hold shows in the title.
   bool records_itself() const override { return true; }
+  // Held, the user steps back through the pictures shown.
+  bool wants_history() const override { return true; }
   void key_dropped() override { wake(kDropped); }
   static constexpr Sint32 kDropped = 1;
 
@@ -108,6 +96,7 @@ class WindowBackend final : public Backend {
 
   ~WindowBackend() override {
     if (badge_texture_) SDL_DestroyTexture(badge_texture_);
+    if (panel_texture_) SDL_DestroyTexture(panel_texture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -119,6 +108,7 @@ class WindowBackend final : public Backend {
   int run(Session& session, ProgramEntry entry) override {
     if (!open_window()) return kExitUsage;
     session_ = &session;
+    view_.emplace(session.watchers());
     window_thread_ = std::this_thread::get_id();
     watch_for_loss(window_, [this] { return connection_lost(); });
     session.watchers().show_frames([this] { push_event(frame_event_); });
@@ -179,14 +169,15 @@ class WindowBackend final : public Backend {
   }
 
   // The window is never smaller than the picture at 1x, 640 x 480 of its
-  // drawable's pixels, however many of them a window unit is on a
-  // high-DPI desktop.
+  // drawable's pixels (and the panel beside it while shown), however many
+  // of them a window unit is on a high-DPI desktop.
   void set_minimum_size() {
     int window_width, window_height, drawable_width, drawable_height;
     SDL_GetWindowSize(window_, &window_width, &window_height);
     SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height);
     const auto units = [](int pixels, int window, int drawable) { return (pixels * window + drawable - 1) / drawable; };
-    SDL_SetWindowMinimumSize(window_, units(kPictureWidth, window_width, drawable_width),
+    const int minimum_width = kPictureWidth + (panel_shown_ ? kPanelWidth : 0);
+    SDL_SetWindowMinimumSize(window_, units(minimum_width, window_width, drawable_width),
                              units(kPictureHeight, window_height, drawable_height));
   }
 
@@ -263,6 +254,7 @@ class WindowBackend final : public Backend {
       default:
         if (event.type == wake_event_) {
           if (event.user.code == WindowControls::kDropped) drop_notice();
+          // held at the end of a step: the view shows where
           show_state();
         }
         return true;
@@ -274,7 +266,8 @@ class WindowBackend final : public Backend {
     if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
     if (is_modifier(keysym)) return;
     if (controls_.paused()) {
-      // any other key lets the program go on, and is not its own
+      // any other key lets the program go on, from the live point, and is not its own
+      go_live();
       controls_.pause(false);
       swallow_text_ = true;
       return show_state();
@@ -285,9 +278,31 @@ class WindowBackend final : public Backend {
   // Works a teaching control; its state then shows in the title and on the badge.
   void teach(TeachingKey key) {
     switch (key) {
-      case TeachingKey::Pause: controls_.toggle_pause(); break;
-      // one step, to the end of the current wait
-      case TeachingKey::Step: controls_.step(); break;
+      case TeachingKey::Pause:
+        go_live();
+        controls_.toggle_pause();
+        break;
+      // one step, to the end of the current wait; in the history, a picture forward
+      case TeachingKey::Step:
+        if (view_->in_history()) {
+          view_->forward();
+          show_moment();
+        } else {
+          controls_.step();
+        }
+        break;
+      case TeachingKey::StepCall:
+        go_live();
+        controls_.step_call();
+        break;
+      case TeachingKey::Back:
+        if (view_->back()) show_moment();
+        break;
+      case TeachingKey::Oldest:
+        if (view_->go(view_->span().first)) show_moment();
+        break;
+      case TeachingKey::Live: go_live(); break;
+      case TeachingKey::SourcePanel: toggle_panel(); break;
       case TeachingKey::SavePicture: return save_picture();
       case TeachingKey::Record: return toggle_recording();
       case TeachingKey::FullScreen: {
@@ -353,6 +368,7 @@ class WindowBackend final : public Backend {
     };
     if (controls_.paused()) add("paused", "PAUSED");
     else if (controls_.stepping()) add("stepping", "STEP");
+    if (view_ && view_->in_history()) add("history", "HISTORY");
     if (recorder_) add("REC", "REC");
     if (const double speed = controls_.speed(); speed != 1) add(speed_text(speed) + "x", speed_text(speed) + "x");
     if (notice_until_) add(notice_, "");
@@ -378,48 +394,134 @@ class WindowBackend final : public Backend {
 
   // --- the picture ---
 
+  // The live picture, when a newer one was handed over; in the history
+  // the moment's picture stays shown, and the live one waits.
   void present_latest() {
     if (session_->watchers().latest_frame(frame_version_, frame_)) {
-      upload();
+      if (!view_->in_history()) upload(frame_);
       if (recorder_) recorder_->shown(frame_, recording_time(), recording_time());
     }
     present();
   }
 
-  // Colours the frame's indices into the texture, made anew when the mode's size changes.
-  void upload() {
-    if (!texture_ || texture_width_ != frame_.width || texture_height_ != frame_.height) {
+  // Colours a picture's indices into the texture, made anew when the mode's size changes.
+  void upload(const IndexedImage& picture) {
+    if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                   frame_.height);
-      texture_width_ = frame_.width;
-      texture_height_ = frame_.height;
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture.width,
+                                   picture.height);
+      texture_width_ = picture.width;
+      texture_height_ = picture.height;
     }
     uint32_t colours[256] = {};
-    for (size_t i = 0; i < frame_.palette.size(); ++i) {
-      const Rgb c = frame_.palette[i];
+    for (size_t i = 0; i < picture.palette.size(); ++i) {
+      const Rgb c = picture.palette[i];
       colours[i] = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
     }
-    rgb_.resize(frame_.pixels.size());
-    std::transform(frame_.pixels.begin(), frame_.pixels.end(), rgb_.begin(), [&](uint8_t i) { return colours[i]; });
-    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), frame_.width * static_cast<int>(sizeof(uint32_t)));
+    rgb_.resize(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), rgb_.begin(), [&](uint8_t i) { return colours[i]; });
+    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), picture.width * static_cast<int>(sizeof(uint32_t)));
   }
 
   // Scaled sharply: every mode fills the 4:3 picture, letterboxed in
-  // black; the badge over it, at the picture's scale.
+  // black, the source panel beside it when shown; the badge over them, at
+  // the picture's scale.
   void present() {
     if (window_gone_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     int width, height;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const SDL_Rect place = picture_place(width, height);
+    const WindowLayout layout = window_layout(width, height, panel_shown_);
+    const SDL_Rect& place = layout.picture;
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+    if (panel_shown_) {
+      update_panel(layout.panel_height);
+      if (panel_texture_) SDL_RenderCopy(renderer_, panel_texture_, nullptr, &layout.panel);
+    }
     if (badge_texture_) {
       const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), width);
       SDL_RenderCopy(renderer_, badge_texture_, nullptr, &badge);
     }
     SDL_RenderPresent(renderer_);
+  }
+
+  // --- the teaching view: the source panel and the history ---
+
+  // Shows the picture of the moment the view stands at: the history's, or
+  // the live one; the panel and the badge follow.
+  void show_moment() {
+    upload(view_->in_history() ? view_->picture() : frame_);
+    panel_changed_ = true;
+  }
+
+  // The live picture again, before the program is let go.
+  void go_live() {
+    if (!view_->in_history()) return;
+    view_->go_live();
+    show_moment();
+  }
+
+  // Where the history stands, while the program is held: the panel's status.
+  std::string history_status() const {
+    if (!controls_.paused()) return "";
+    const HistorySpan span = view_->span();
+    if (span.empty()) return "no pictures kept";
+    char text[96];
+    std::snprintf(text, sizeof text, "picture %zu of %zu, history from %.0f ms", span.shown + 1, span.end,
+                  span.first_ms);
+    return text;
+  }
+
+  // Draws the panel anew, `height` pixels high, when what it shows changed:
+  // the view reads the run's latest calls and texts, which costs little
+  // when nothing changed, and present() calls this at most once a frame
+  // while the program runs.
+  void update_panel(int height) {
+    if (view_->refresh()) panel_changed_ = true;
+    std::string status = history_status();
+    if (status != panel_status_) {
+      panel_status_ = std::move(status);
+      panel_changed_ = true;
+    }
+    if (!panel_changed_ && panel_texture_ && panel_.height == height) return;
+    panel_changed_ = false;
+    const SourceFile* source = program_source(view_->place().file);
+    const PanelContent content{view_->place(), source ? source->text : std::string_view{}, view_->calls(),
+                               view_->glosses(), panel_status_};
+    panel_ = panel_of(content, height);
+    if (!panel_texture_ || panel_texture_height_ != panel_.height) {
+      if (panel_texture_) SDL_DestroyTexture(panel_texture_);
+      panel_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, panel_.width,
+                                         panel_.height);
+      panel_texture_height_ = panel_.height;
+    }
+    if (panel_texture_)
+      SDL_UpdateTexture(panel_texture_, nullptr, panel_.pixels.data(), panel_.width * static_cast<int>(sizeof(uint32_t)));
+  }
+
+  // Ctrl+S: shows or hides the panel. Out of full screen the window grows
+  // by the panel's width, so the picture keeps its factor, and shrinks
+  // back by as much.
+  void toggle_panel() {
+    int window_width, window_height, drawable_width, drawable_height;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height);
+    const int factor = std::max(1, window_layout(drawable_width, drawable_height, panel_shown_).picture.w / kPictureWidth);
+    const int units = (panel_width_at(factor) * window_width + drawable_width - 1) / drawable_width;
+    panel_shown_ = !panel_shown_;
+    panel_changed_ = true;
+    set_minimum_size();
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    const int width = panel_shown_ ? window_width + units : window_width - units;
+    SDL_SetWindowSize(window_, width, window_height);
+    // grown past the desktop's right edge, it moves left as far as it can
+    SDL_Rect desktop;
+    int x, y;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0 &&
+        x + width > desktop.x + desktop.w)
+      SDL_SetWindowPosition(window_, std::max(desktop.x, desktop.x + desktop.w - width), y);
   }
 
   // A new file in the current folder, named after the program and the time.
@@ -503,8 +605,16 @@ class WindowBackend final : public Backend {
   std::vector<uint32_t> rgb_;
   bool swallow_text_ = false;
   std::string badge_text_;
-  Badge badge_;
+  ArgbImage badge_;
   SDL_Texture* badge_texture_ = nullptr;
+  // The teaching view over the run, and the panel that shows it.
+  std::optional<TeachingView> view_;
+  bool panel_shown_ = false;
+  bool panel_changed_ = false;
+  std::string panel_status_;
+  ArgbImage panel_;
+  SDL_Texture* panel_texture_ = nullptr;
+  int panel_texture_height_ = 0;
   std::string notice_;
   std::optional<Clock::time_point> notice_until_;
   std::unique_ptr<Recorder> recorder_;

@@ -1,0 +1,79 @@
+// The window's source panel: beside the picture, the program's own source
+// around the line of the latest service call, that line highlighted and
+// kept in view, the call with its arguments and the seven before it, the
+// English of the texts on the screen, where the history stands while the
+// program is held, and the teaching keys. It is drawn in the platform's
+// own 8 x 16 font, so the Russian strings of the sources show as they are,
+// and only ever into the window: snapshots, saved pictures and recordings
+// never hold it.
+//
+// Everything here is pure: the rows from what the teaching view gives, the
+// pixels from the rows, and where picture and panel go in the drawable, so
+// that each can be tested without a window.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/teaching_view.h"
+#include "backends/window/badge.h"
+
+namespace rc {
+
+// The panel is this many glyphs wide, of 8 x 16 pixels each.
+inline constexpr int kPanelColumns = 64;
+inline constexpr int kPanelGlyphWidth = 8, kPanelRowHeight = 16;
+inline constexpr int kPanelWidth = kPanelColumns * kPanelGlyphWidth;
+// The rows under the source: the calls the view gives, at most eight, the
+// English of the texts on the screen, the history's place, the key help.
+inline constexpr int kPanelCallRows = 8;
+inline constexpr int kPanelGlossRows = 2;
+inline constexpr int kPanelHelpRows = 3;
+
+// What the panel shows, as the teaching view gives it.
+struct PanelContent {
+  SourcePlace place;
+  std::string_view source;          // the text of place.file, empty when the sources do not hold it
+  std::vector<std::string> calls;   // latest first
+  std::vector<std::string> glosses;
+  std::string status;               // while held, where the history stands; else empty
+};
+
+// How a row is drawn: its paper and its ink.
+enum class PanelRowKind { Header, Source, Current, LatestCall, Call, Gloss, Status, Help };
+
+struct PanelRow {
+  PanelRowKind kind;
+  std::string text;  // CP866 codes, a glyph each, at most kPanelColumns
+};
+
+// The panel's `rows` rows, top to bottom: the file's path; the source
+// lines around the call's line, numbered, that line centred where the
+// file allows and marked Current; the calls, the latest first; the
+// glosses; the status; the key help. Lines too long for the panel are cut.
+std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
+
+// The panel's pixels, kPanelWidth x `height`: its rows, a row a glyph high.
+ArgbImage panel_of(const PanelContent& content, int height);
+
+// Where the picture and the panel go in a drawable.
+struct WindowLayout {
+  SDL_Rect picture{};
+  SDL_Rect panel{};       // empty when the panel is not shown
+  int panel_height = 0;   // the panel's image's height, in its own pixels
+};
+
+// Without the panel: the largest whole multiple of 640 x 480 that fits,
+// centred, or the largest 4:3 fit when not even one does. With it: the
+// picture by the largest whole factor that leaves room beside it for the
+// panel (kPanelWidth at half the picture's factor, but at least 1), the two
+// side by side and centred; when not even factor 1 leaves room, both shrink
+// together to fit.
+WindowLayout window_layout(int width, int height, bool panel);
+
+// The drawable pixels the panel takes beside a picture scaled by `factor`.
+int panel_width_at(int factor);
+
+}  // namespace rc

@@ -1,0 +1,177 @@
+// The window's source panel, in-process: which rows it shows for a call
+// (the call's line highlighted and kept in view, long lines cut, the
+// Russian of the sources in CP866 codes, the calls latest first), how its
+// rows become pixels, and where picture and panel go in a drawable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "backends/window/source_panel.h"
+#include "cp866.h"
+
+namespace rc::test {
+namespace {
+
+// A source of `lines` lines, each saying its number: "line 7".
+std::string numbered_source(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// The panel's rows of a source that kind.
+std::vector<PanelRow> rows_of(PanelRowKind kind, const std::vector<PanelRow>& rows) {
+  std::vector<PanelRow> of;
+  std::copy_if(rows.begin(), rows.end(), std::back_inserter(of), [&](const PanelRow& row) { return row.kind == kind; });
+  return of;
+}
+
+// A panel of 30 rows, the height of the picture at 1x, has 15 rows of
+// source under its header.
+constexpr int kRows = 30;
+constexpr int kSourceRows = kRows - 1 - kPanelCallRows - kPanelGlossRows - 1 - kPanelHelpRows;
+
+struct ViewCase {
+  const char* name;
+  int lines;             // in the file
+  unsigned line;         // the call's
+  int current_row;       // where among the source rows it is highlighted
+};
+
+const ViewCase kViews[] = {
+    // centred where the file allows it
+    {"MiddleOfALongFile", 200, 100, kSourceRows / 2},
+    // the file's first lines stay at the top, its last at the bottom
+    {"NearTheStart", 200, 3, 2},
+    {"NearTheEnd", 200, 199, kSourceRows - 2},
+    {"ShortFile", 5, 4, 3},
+};
+
+class PanelView : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(PanelView, KeepsTheCallsLineInView) {
+  const ViewCase& c = GetParam();
+  const std::string source = numbered_source(c.lines);
+  const PanelContent content{{"prog/prog.cpp", c.line}, source, {"putpixel 1 2 3"}, {}, ""};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  EXPECT_EQ(rows[0].kind, PanelRowKind::Header);
+  EXPECT_EQ(rows[0].text, "prog/prog.cpp");
+  const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });
+  ASSERT_NE(current, rows.end());
+  EXPECT_EQ(current - rows.begin() - 1, c.current_row);
+  EXPECT_EQ(rows_of(PanelRowKind::Current, rows).size(), 1u);
+  // numbered in four columns: "  97 line 97"
+  std::string number = std::to_string(c.line);
+  number.insert(0, 4 - number.size(), ' ');
+  EXPECT_EQ(current->text, number + " line " + std::to_string(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PanelView, ::testing::ValuesIn(kViews),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourcePanel, CutsLongLinesAndShowsTheRussianInCp866) {
+  const std::string russian = "  outtextxy(50, 400, \"Заполнение треугольника линиями\");";
+  const std::string source = "\t" + std::string(100, 'x') + "\n" + russian + "\n";
+  const PanelContent content{{"prog/prog.cpp", 2}, source, {}, {}, ""};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  // a tab moves to column 8, and the line stops at the panel's edge
+  EXPECT_EQ(rows[1].text, "   1 " + std::string(3, ' ') + std::string(kPanelColumns - 8, 'x'));
+  EXPECT_EQ(rows[2].kind, PanelRowKind::Current);
+  EXPECT_EQ(rows[2].text, to_cp866("   2 " + russian));
+}
+
+TEST(SourcePanel, ListsTheCallsLatestFirstThenGlossesStatusAndKeys) {
+  std::vector<std::string> calls;
+  for (int i = 8; i >= 1; --i) calls.push_back("delay " + std::to_string(i));
+  const PanelContent content{{"prog/prog.cpp", 1}, "x\n", calls, {"Press a key"}, "picture 3 of 9, history from 0 ms"};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  const auto latest = rows_of(PanelRowKind::LatestCall, rows);
+  ASSERT_EQ(latest.size(), 1u);
+  EXPECT_EQ(latest[0].text, "> delay 8");
+  const auto earlier = rows_of(PanelRowKind::Call, rows);
+  ASSERT_EQ(earlier.size(), size_t(kPanelCallRows - 1));
+  EXPECT_EQ(earlier.front().text, "  delay 7");
+  EXPECT_EQ(earlier.back().text, "  delay 1");
+  EXPECT_EQ(rows_of(PanelRowKind::Gloss, rows)[0].text, "Press a key");
+  EXPECT_EQ(rows_of(PanelRowKind::Status, rows)[0].text, "picture 3 of 9, history from 0 ms");
+  // the key help closes the panel, and names the panel's own key
+  const auto help = rows_of(PanelRowKind::Help, rows);
+  ASSERT_EQ(help.size(), size_t(kPanelHelpRows));
+  EXPECT_EQ(rows.back().kind, PanelRowKind::Help);
+  EXPECT_NE(help.back().text.find("Ctrl+S"), std::string::npos);
+}
+
+// Before any call, or for a file the sources do not hold, the header says
+// so and no line is highlighted.
+TEST(SourcePanel, SaysWhenThereIsNoSourceToShow) {
+  for (const PanelContent& content : {PanelContent{}, PanelContent{{"elsewhere.cpp", 3}, "", {}, {}, ""}}) {
+    const std::vector<PanelRow> rows = panel_rows(content, kRows);
+    EXPECT_NE(rows[0].text.find(content.place.file.empty() ? "no call" : "not among"), std::string::npos);
+    EXPECT_TRUE(rows_of(PanelRowKind::Current, rows).empty());
+  }
+}
+
+// Each row is a glyph high, on a paper of its kind: the highlighted one's
+// stands out from the other source rows.
+TEST(SourcePanel, DrawsEachRowOnItsOwnPaper) {
+  const std::string source = numbered_source(40);
+  const PanelContent content{{"prog/prog.cpp", 20}, source, {}, {}, ""};
+  const int kHeight = kRows * kPanelRowHeight;
+  const ArgbImage panel = panel_of(content, kHeight);
+  ASSERT_EQ(panel.width, kPanelWidth);
+  ASSERT_EQ(panel.height, kHeight);
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  // the last column is blank in every row here: the row's paper
+  const auto paper = [&](size_t row) { return panel.pixels[(row * kPanelRowHeight) * panel.width + panel.width - 1]; };
+  const size_t current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; }) - rows.begin();
+  EXPECT_NE(paper(current), paper(current - 1));
+  EXPECT_EQ(paper(current - 1), paper(current + 1));
+  EXPECT_NE(paper(0), paper(1)) << "the header stands out";
+}
+
+struct LayoutCase {
+  const char* name;
+  int width, height;
+  bool panel;
+  SDL_Rect picture, panel_place;
+  int panel_height;
+};
+
+const LayoutCase kLayouts[] = {
+    {"PictureAt1x", 640, 480, false, {0, 0, 640, 480}, {}, 0},
+    {"PictureLetterboxedAt2x", 1500, 1100, false, {110, 70, 1280, 960}, {}, 0},
+    {"PictureShrunkBelow1x", 320, 480, false, {0, 120, 320, 240}, {}, 0},
+    // the panel beside the picture at 1x, the window grown by its width
+    {"PanelAt1x", 640 + kPanelWidth, 480, true, {0, 0, 640, 480}, {640, 0, kPanelWidth, 480}, 480},
+    // at 2x the panel keeps its own pixels, and shows twice the rows
+    {"PanelBesidePictureAt2x", 1280 + kPanelWidth, 960, true, {0, 0, 1280, 960}, {1280, 0, kPanelWidth, 960}, 960},
+    // at 4x the panel is drawn at 2x
+    {"PanelAt2xBesidePictureAt4x", 2560 + 2 * kPanelWidth, 1920, true, {0, 0, 2560, 1920},
+     {2560, 0, 2 * kPanelWidth, 1920}, 960},
+    // no room for the panel at 2x: the picture goes down to 1x, both centred
+    {"PanelTakesTheRoomOf2x", 1500, 1100, true, {174, 310, 640, 480}, {814, 310, kPanelWidth, 480}, 480},
+    // not even 1x with the panel: both shrink together
+    {"BothShrunk", 576, 480, true, {0, 120, 320, 240}, {320, 120, 256, 240}, 480},
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, PlacesPictureAndPanel) {
+  const LayoutCase& c = GetParam();
+  const WindowLayout layout = window_layout(c.width, c.height, c.panel);
+  const auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+  EXPECT_TRUE(same(layout.picture, c.picture))
+      << layout.picture.x << ", " << layout.picture.y << ", " << layout.picture.w << " x " << layout.picture.h;
+  EXPECT_TRUE(same(layout.panel, c.panel_place))
+      << layout.panel.x << ", " << layout.panel.y << ", " << layout.panel.w << " x " << layout.panel.h;
+  EXPECT_EQ(layout.panel_height, c.panel_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Layout, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rc::test
