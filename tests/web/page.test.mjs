@@ -318,7 +318,7 @@ test("after any button the keys go to the program, and Enter does not press the 
     await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kPictureTimeoutMs });
     assert.equal(await page.evaluate(() => rcWatch.exitCode), 0, "both keys reached the program");
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#controls button")].map((b) => b.textContent)),
-      ["Pause", "Step", "Restart", "Save PNG", "Record GIF"], "no button pressed again");
+      ["Pause", "Step", "Step a call", "Restart", "Save PNG", "Record GIF"], "no button pressed again");
     await page.close();
   });
 
