@@ -85,8 +85,10 @@ GlossTable::GlossTable(std::string_view table, std::vector<std::string>* problem
     } else if (!no_english && entry.english.size() != entry.russian.size()) {
       problem("the English has " + std::to_string(entry.english.size() - 1) + " {} where the Russian has " +
               std::to_string(entry.russian.size() - 1));
-    } else if (std::any_of(entry.russian.begin() + 1, entry.russian.end() - 1,
+    } else if (entry.russian.size() > 2 &&
+               std::any_of(entry.russian.begin() + 1, entry.russian.end() - 1,
                            [](const std::string& piece) { return piece.empty(); })) {
+      // the pieces between two {}s: none with fewer than two {}s
       problem("two {} side by side, which no text can tell apart");
     } else if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.russian == entry.russian; })) {
       problem("the Russian has an entry already");

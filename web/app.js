@@ -2,12 +2,14 @@
 // module, shows its screen on the canvas, hands it the keys typed there and
 // gives the window's teaching controls as buttons.
 //
-// Every picture the program shows is also announced as an "rc-frame" event
-// on window (detail: the picture), and the end of a run as "rc-ended"
-// (detail: the exit code), so a page that embeds this one, or a test, can
-// follow a run without reaching into it.
+// Every picture the page shows is also announced as an "rc-frame" event
+// on window (detail: the picture, with the call it followed and that call's
+// site, and whether it is a moment of the history the user stepped to), and
+// the end of a run as "rc-ended" (detail: the exit code), so a page that
+// embeds this one, or a test, can follow a run without reaching into it.
 
 import { LiveRecording } from "./recording.js";
+import { TeachingPanel } from "./teaching.js";
 
 const kPaletteSize = 16;
 const kScreenWidth = 640, kScreenHeight = 480;  // every mode is shown in this 4:3 box
@@ -60,7 +62,8 @@ class Run {
     this.keys = keys;
     this.speed = speed;
     this.polygon = polygon;
-    // onFrame(picture, its pixels' colours), onPrint(text), onError(text), onEnded(code)
+    // onFrame(picture, its pixels' colours, whether browsed in the history), onSource(path, text),
+    // onView(view), onPrint(text), onError(text), onEnded(code)
     this.listener = listener;
     this.live = true;          // false once the run ended or was replaced
     this.instance = null;
@@ -74,7 +77,7 @@ class Run {
       print: (text) => this.live && this.listener.onPrint(text),
       printErr: (text) => this.live && this.listener.onError(text),
       onAbort: (what) => this.end(null, `The program stopped: ${what}`),
-      rcFrame: (width, height, indicesPtr, palettePtr, rgbaPtr) => {
+      rcFrame: (width, height, indicesPtr, palettePtr, rgbaPtr, browsed) => {
         if (!this.live) return;
         const heap = module.HEAPU8;  // read afresh: the memory may have grown
         const picture = {
@@ -84,8 +87,10 @@ class Run {
           palette: heap.slice(palettePtr, palettePtr + 3 * kPaletteSize),
         };
         // the colours, looked up by the module, are only read at once
-        this.listener.onFrame(picture, heap.subarray(rgbaPtr, rgbaPtr + 4 * width * height));
+        this.listener.onFrame(picture, heap.subarray(rgbaPtr, rgbaPtr + 4 * width * height), browsed);
       },
+      rcSource: (path, text) => this.live && this.listener.onSource(path, text),
+      rcView: (view) => this.live && this.listener.onView(view),
       rcEnded: (exitCode) => this.end(exitCode),
     };
     this.instance = await factory(module);
@@ -133,6 +138,12 @@ class Run {
 
   pause(on) { this.call("rc_pause", on ? 1 : 0); }
   step() { this.call("rc_step"); }
+  stepCall() { this.call("rc_step_call"); }
+  // Moves through the history while held: "back", "forward", "live", or a position.
+  browse(where) {
+    if (typeof where === "number") this.call("rc_history_go", where);
+    else this.call(`rc_history_${where}`);
+  }
   setSpeed(speed) { this.call("rc_set_speed", speed); }
   paused() { return Boolean(this.call("rc_paused")); }
 }
@@ -140,6 +151,7 @@ class Run {
 // --- the screen ---
 
 let shown = null;  // the picture on the canvas
+let programShown = null;  // the program's picture last shown, which a recording starts from
 let image = null;  // the canvas's pixels, kept from one picture to the next of its size
 
 // Draws a picture at its own size from its pixels' colours (red, green,
@@ -162,7 +174,9 @@ function show(picture, rgba) {
 // its errors, and the key box stay in view, with those three (#side) under
 // the screen or beside it, whichever lets the box be larger; under it, when
 // no whole number fits, as large as fits below one, and no less than half,
-// for a smaller picture is not worth reading.
+// for a smaller picture is not worth reading. The teaching view (#teaching)
+// stands beside the screen where the width left over holds it, else under
+// the rest: it never makes the picture smaller.
 function fitScreen() {
   const kLeastFactor = 0.5;
   const ratio = window.devicePixelRatio || 1;
@@ -186,6 +200,10 @@ function fitScreen() {
     : Math.min(under.across, Math.max(under.down, kLeastFactor), 1);
   canvas.style.width = `${(kScreenWidth * factor) / ratio}px`;
   canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
+  const gap = parseFloat(getComputedStyle(stage).columnGap);
+  const sideWidth = besideIsLarger ? parseFloat(getComputedStyle($("side")).minWidth) + gap : 0;
+  const left = stage.clientWidth - (kScreenWidth * factor) / ratio - sideWidth - gap;
+  stage.classList.toggle("panel-beside", left >= parseFloat(getComputedStyle($("teaching")).minWidth));
 }
 
 // --- recording and saving ---
@@ -204,7 +222,7 @@ async function toggleRecording() {
   }
   // the encoder is loaded on first use, so the page works without it
   const gifenc = await import("./gifenc.esm.js");
-  recording = new LiveRecording(gifenc, shown);
+  recording = new LiveRecording(gifenc, programShown);
   button.textContent = "Stop GIF";
 }
 
@@ -271,6 +289,7 @@ function onKeyDown(event) {
 // --- the page ---
 
 let run = null;
+const panel = new TeachingPanel();
 
 function setPaused(on) {
   if (!run) return;
@@ -292,9 +311,11 @@ function showControls() {
   put($("pause"), "textContent", paused ? "Resume" : "Pause");
   put($("pause"), "ariaPressed", String(paused));
   put($("step"), "disabled", !paused);
+  put($("step-call"), "disabled", !paused);
+  if (panel.view) panel.showHistory(panel.view.history, paused);
   put($("restart"), "disabled", !run);
   put($("save-png"), "disabled", !shown);
-  put($("record-gif"), "disabled", !shown && !recording);
+  put($("record-gif"), "disabled", !programShown && !recording);
 }
 
 function setStatus(text, errors) {
@@ -371,6 +392,7 @@ function start(program) {
   $("run-again").hidden = true;
   $("console").textContent = "";
   $("console-box").hidden = true;
+  panel.reset();
   setStatus(`${program} is starting…`, "");
   history.replaceState(null, "", linkTo(program, keys, speed));
   $("link").href = location.href;
@@ -380,15 +402,27 @@ function start(program) {
   let errors = "";
   let seen = false;  // whether a picture came yet
   const current = new Run(program, { keys, speed, polygon: $("polygon").value }, {
-    onFrame(picture, rgba) {
+    onFrame(picture, rgba, browsed) {
       show(picture, rgba);
-      if (recording) recording.show(picture);
+      // a recording keeps to what the program showed, not the moments stepped back to
+      if (!browsed) {
+        programShown = picture;
+        if (recording) recording.show(picture);
+      }
       if (!seen) {
         seen = true;
         setStatus(`${program} is running. Click the picture and type: the keys go to the program.`, errors);
       }
       showControls();  // a step may have ended in the hold again
-      window.dispatchEvent(new CustomEvent("rc-frame", { detail: picture }));
+      window.dispatchEvent(new CustomEvent("rc-frame", { detail: { ...picture, ...panel.siteOfView(), browsed } }));
+    },
+    onSource(path, text) {
+      panel.addSource(path, text);
+    },
+    // the module tells the view before the picture it goes with, and at a hold
+    onView(view) {
+      panel.show(view, current.paused());
+      showControls();
     },
     // the console is drawn on the screen; this is what else the program prints
     onPrint(text) {
@@ -424,6 +458,10 @@ function wire() {
   });
   $("pause").addEventListener("click", () => setPaused(!run.paused()));
   $("step").addEventListener("click", () => run.step());
+  $("step-call").addEventListener("click", () => run.stepCall());
+  $("back").addEventListener("click", () => run.browse("back"));
+  $("forward").addEventListener("click", () => run.browse("forward"));
+  $("timeline").addEventListener("input", () => run.browse(Number($("timeline").value)));
   slider.addEventListener("input", () => {
     setNotice("");
     setSpeed(2 ** Number(slider.value));
@@ -449,6 +487,7 @@ function wire() {
   const resized = new ResizeObserver(() => requestAnimationFrame(fitScreen));
   resized.observe($("side"));
   resized.observe($("controls"));
+  resized.observe($("gloss"));
   fitScreen();
 }
 

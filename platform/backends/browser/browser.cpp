@@ -18,12 +18,15 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "options.h"
 #include "program.h"
 #include "backends/controls.h"
+#include "backends/teaching_view.h"
+#include "program_texts.h"
 #include "session/session.h"
 
 namespace rc {
@@ -34,11 +37,53 @@ constexpr size_t kPaletteColours = 16;
 constexpr uint8_t kOpaque = 255;  // the alpha of every pixel shown
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
+// Lines joined by line ends, as page_view takes a list.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
 // Hands a picture to the page, which copies what it keeps before it
 // returns: its palette indices, its palette (16 red, green, blue) and its
-// pixels as red, green, blue, alpha, ready for the canvas.
-EM_JS(void, page_frame, (int width, int height, const uint8_t* indices, const uint8_t* palette, const uint8_t* rgba), {
-  if (Module.rcFrame) Module.rcFrame(width, height, indices, palette, rgba);
+// pixels as red, green, blue, alpha, ready for the canvas. `browsed` is 1
+// for a picture the user stepped to in the history (or back from it), which
+// the program did not show just now: a recording leaves it out.
+EM_JS(void, page_frame, (int width, int height, const uint8_t* indices, const uint8_t* palette, const uint8_t* rgba,
+                         int browsed), {
+  if (Module.rcFrame) Module.rcFrame(width, height, indices, palette, rgba, browsed !== 0);
+});
+
+// Gives the page one file of the program's sources, its path and its UTF-8
+// text, once at the start of the run.
+EM_JS(void, page_source, (const char* path, const char* text), {
+  if (Module.rcSource) Module.rcSource(UTF8ToString(path), UTF8ToString(text));
+});
+
+// Tells the page what the teaching view shows: the file and line to
+// highlight (no file before the first call), the latest calls (latest
+// first) and the English of the texts on the screen, each a line of its
+// text (a call's trace line writes no line end of its own, nor does a
+// gloss), and the history's span: the first position kept, the end, the
+// program time of the first, the position shown, and whether that is a
+// moment of the history rather than the live picture.
+EM_JS(void, page_view, (const char* file, int line, const char* calls, const char* glosses, double first, double end,
+                        double first_ms, double shown, int in_history), {
+  if (!Module.rcView) return;
+  const lines = (text) => {
+    const joined = UTF8ToString(text);
+    return joined ? joined.split("\n") : [];
+  };
+  Module.rcView({
+    file: UTF8ToString(file),
+    line,
+    calls: lines(calls),
+    glosses: lines(glosses),
+    history: { first, end, firstMs: first_ms, shown, inHistory: in_history !== 0 },
+  });
 });
 
 // Tells the page that the program has ended, and how.
@@ -106,6 +151,9 @@ class PageControls final : public TeachingControls {
 
   PageControls(const std::string& program, double speed, Drawer draw)
       : TeachingControls(speed), program_(program), draw_(std::move(draw)) {}
+
+  // The page steps back through the pictures shown, while the program is held.
+  bool wants_history() const override { return true; }
 
   void key_dropped() override {
     std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
@@ -201,38 +249,89 @@ class BrowserBackend final : public Backend {
   TeachingControls& controls() { return controls_; }
 
   int run(Session& session, ProgramEntry entry) override {
+    view_.emplace(session.watchers());
+    for (const SourceFile& file : program_sources())
+      page_source(std::string(file.path).c_str(), std::string(file.text).c_str());
     // a picture waits for the program's next wait (PageControls draws it),
     // but not past the next picture, so that the page sees every one
     session.watchers().show_frames([this, &session] {
       draw_waiting();
       waiting_ = session.watchers().latest_frame(frame_version_, frame_);
     });
-    controls_.show_when_held([&session] { session.show_held(); });
+    // the held picture is kept in the history and published; the next
+    // draw tells the page the view of the hold even when the picture did
+    // not change (a step a call over a delay)
+    controls_.show_when_held([this, &session] {
+      session.show_held();
+      hold_began_ = true;
+    });
     // the program's clock starts with the program
     controls_.start();
     const int code = run_program_and_wait(session, entry);
     draw_waiting();
     // what the program wrote last, a runtime error's message among it,
     // came after its last wait
-    hand(session.shown_picture());
+    tell_view();
+    hand(session.shown_picture(), false);
     page_ended(code);
     return code;
   }
 
+  // Moves through the history with `move` (a TeachingView call that says
+  // whether the moment shown changed), only while the program is held, and
+  // shows the moment reached; false when nothing changed.
+  template <typename Move>
+  bool browse(Move move) {
+    if (!controls_.paused() || !move(*view_)) return false;
+    show_moment();
+    return true;
+  }
+
+  // The live picture again, before the program is let go: the program
+  // itself never ran backwards, so it goes on from where it is held.
+  void leave_history() {
+    if (!view_ || !view_->in_history()) return;
+    view_->go_live();
+    show_moment();
+  }
+
  private:
   // Shows the picture published last, if the page has not been shown it;
-  // true when it did.
+  // true when it did. The view goes first, so that the page names the
+  // picture's call with it: with every picture, at a hold, and a frame
+  // after it last went while the calls change under a picture that does not.
   bool draw_waiting() {
+    const auto now = std::chrono::steady_clock::now();
+    if (view_ && (waiting_ || hold_began_ || now - view_told_ >= kViewInterval) && (view_->refresh() || hold_began_)) {
+      tell_view();
+      view_told_ = now;
+    }
+    hold_began_ = false;
     if (!waiting_) return false;
     waiting_ = false;
-    hand(frame_);
+    hand(frame_, false);
     return true;
+  }
+
+  // Tells the page what the view shows now.
+  void tell_view() {
+    if (!view_) return;
+    const HistorySpan span = view_->span();
+    page_view(view_->place().file.c_str(), static_cast<int>(view_->place().line), joined(view_->calls()).c_str(),
+              joined(view_->glosses()).c_str(), static_cast<double>(span.first), static_cast<double>(span.end),
+              span.first_ms, static_cast<double>(span.shown), view_->in_history() ? 1 : 0);
+  }
+
+  // Shows the moment the view stands at, past or live, with its picture.
+  void show_moment() {
+    tell_view();
+    hand(view_->in_history() ? view_->picture() : frame_, true);
   }
 
   // Shows a picture on the page. Its colours are looked up here, a good
   // deal faster than in the page's script: the page draws on the program's
   // time, which it must not hold up for long.
-  void hand(const IndexedImage& picture) {
+  void hand(const IndexedImage& picture, bool browsed) {
     std::array<uint32_t, 256> colours{};  // by index, as the canvas lays out a pixel: r, g, b, a in memory
     for (size_t i = 0; i < picture.palette.size() && i < colours.size(); ++i) {
       const Rgb colour = picture.palette[i];
@@ -247,13 +346,20 @@ class BrowserBackend final : public Backend {
     std::transform(picture.pixels.begin(), picture.pixels.end(), rgba_.begin(),
                    [&colours](uint8_t index) { return colours[index]; });
     page_frame(picture.width, picture.height, picture.pixels.data(), palette_.data(),
-               reinterpret_cast<const uint8_t*>(rgba_.data()));
+               reinterpret_cast<const uint8_t*>(rgba_.data()), browsed ? 1 : 0);
   }
+
+  // How often at most the view is told of calls made under an unchanged
+  // picture: a frame, as pictures come.
+  static constexpr auto kViewInterval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(Milliseconds(kFrameMs));
 
   PageControls controls_;
   IndexedImage frame_;  // the picture published last
   uint64_t frame_version_ = 0;
   bool waiting_ = false;  // whether frame_ waits to be shown
+  std::optional<TeachingView> view_;  // what is shown beside the picture, from the start of the run
+  bool hold_began_ = false;           // whether a hold began that the page has not been told of
+  std::chrono::steady_clock::time_point view_told_;  // when the page was last told the view
   std::array<uint8_t, 3 * kPaletteColours> palette_{};
   std::vector<uint32_t> rgba_;
 };
@@ -278,6 +384,20 @@ void change_controls(Change change) {
   page_wake();
 }
 
+// As change_controls, for a change that lets the program go on: the page
+// shows the live picture again first.
+template <typename Change>
+void let_go(Change change) {
+  if (g_page_backend) g_page_backend->leave_history();
+  change_controls(change);
+}
+
+// Moves through the history while the program is held (see BrowserBackend::browse).
+template <typename Move>
+int browse(Move move) {
+  return g_page_backend && g_page_backend->browse(move) ? 1 : 0;
+}
+
 }  // namespace
 }  // namespace rc
 
@@ -297,20 +417,51 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rc_type(const char* script) {
   });
 }
 
-// Holds the program (1) or lets it go on (0).
+// Holds the program (1) or lets it go on (0), from the live picture.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_pause(int on) {
-  rc::change_controls([on](rc::TeachingControls& controls) { controls.pause(on != 0); });
+  const auto change = [on](rc::TeachingControls& controls) { controls.pause(on != 0); };
+  if (on) rc::change_controls(change);
+  else rc::let_go(change);
 }
 
 // Runs the program to the end of its current wait, then holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_step() {
-  rc::change_controls([](rc::TeachingControls& controls) { controls.step(); });
+  rc::let_go([](rc::TeachingControls& controls) { controls.step(); });
 }
 
 // Runs the program to its next traced service call, lets the call do its
 // work, then holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_step_call() {
-  rc::change_controls([](rc::TeachingControls& controls) { controls.step_call(); });
+  rc::let_go([](rc::TeachingControls& controls) { controls.step_call(); });
+}
+
+// The history of the pictures shown, while the program is held: each call
+// shows the moment it reaches (its picture, line and call, through the
+// page's frame and view) and gives 1, or 0 when nothing changed (not held,
+// or no moment that way). Positions are those of the view's span.
+
+// The picture before the one shown.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_back() {
+  return rc::browse([](rc::TeachingView& view) { return view.back(); });
+}
+
+// The picture after the one shown; after the newest kept, the live one.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_forward() {
+  return rc::browse([](rc::TeachingView& view) { return view.forward(); });
+}
+
+// The picture at `position`, clamped into the span; the newest is the live one.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_go(double position) {
+  return rc::browse([position](rc::TeachingView& view) { return view.go(static_cast<size_t>(std::max(position, 0.0))); });
+}
+
+// The live picture again, the program still held.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_live() {
+  return rc::browse([](rc::TeachingView& view) {
+    const bool was_in_history = view.in_history();
+    view.go_live();
+    return was_in_history;
+  });
 }
 
 // Runs the program's clock x times as fast as real time, within --speed's range.

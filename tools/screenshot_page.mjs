@@ -1,0 +1,65 @@
+// Takes the README's picture of the page's teaching view: rasterfill held
+// in its 4-connected seed fill, a few calls stepped, the source panel beside
+// the picture. Runs the built site (./lab web build) in Debian's chromium
+// through the browser tests' playwright-core (tests/web: npm ci there).
+//
+//   node tools/screenshot_page.mjs [OUTPUT.png]   (default docs/teaching-view.png)
+//
+// Environment: CHROMIUM (else /usr/bin/chromium), RASTERCLASS_SITE (else build-web/site).
+import { createServer } from "node:http";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { createRequire } from "node:module";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const { chromium } = createRequire(join(root, "tests/web/package.json"))("playwright-core");
+const site = process.env.RASTERCLASS_SITE ?? join(root, "build-web/site");
+const output = resolve(process.argv[2] ?? join(root, "docs/teaching-view.png"));
+
+// Wide enough for the source beside the picture at 1x.
+const kViewport = { width: 1700, height: 900 };
+const kStepsShown = 5;
+const kFillMs = 1500;  // real time the fill runs before the hold  // calls stepped after the hold, so the calls list is full of the fill's
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".svg": "image/svg+xml" };
+
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+  const file = join(site, path.endsWith("/") ? join(path, "index.html") : path);
+  if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
+  response.end(readFileSync(file));
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  args: ["--disable-gpu", "--disable-background-networking", "--no-first-run"] });
+try {
+  const page = await browser.newPage({ viewport: kViewport, deviceScaleFactor: 1 });
+  await page.addInitScript(() => {
+    window.sites = [];
+    window.addEventListener("rc-frame", ({ detail }) => sites.push(detail.site));
+  });
+  const query = new URLSearchParams({ program: "rasterfill", keys: "x", speed: 2 });
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html?${query}`);
+  // well into the seed fill, so that its serpentine shows
+  await page.waitForFunction(() => sites.some((site) => /rasterfill\.cpp:11[12]$/.test(site)), null,
+    { timeout: 60_000 });
+  await page.waitForTimeout(kFillMs);
+  await page.click("#pause");
+  for (let i = 0; i < kStepsShown; ++i) {
+    await page.waitForFunction(() => !document.querySelector("#step-call").disabled);
+    const call = await page.textContent("#calls li");
+    await page.click("#step-call");
+    await page.waitForFunction((c) => document.querySelector("#calls li")?.textContent !== c, call);
+  }
+  await page.locator("#stage").screenshot({ path: output });
+  console.log(`screenshot_page: ${output}`);
+} finally {
+  await browser.close();
+  server.close();
+}
