@@ -6,24 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace rc {
 
-TraceLine::TraceLine(long ms, std::string_view name) : ms_(ms) {
-  line_ = std::to_string(ms);
-  line_ += ' ';
-  call_at_ = line_.size();
-  line_ += name;
-}
+namespace {
 
-TraceLine& TraceLine::arg(long value) {
-  line_ += first_result_ ? "" : " ";
-  first_result_ = false;
-  line_ += std::to_string(value);
-  return *this;
-}
-
-TraceLine& TraceLine::real(double value) {
+// A real in the shortest form that reads back as the same number.
+void append_real(std::string& out, double value) {
   char digits[32];
 #ifdef __cpp_lib_to_chars
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -37,40 +28,79 @@ TraceLine& TraceLine::real(double value) {
   }
   char* end = digits + length;
 #endif
-  line_ += first_result_ ? "" : " ";
-  first_result_ = false;
-  line_.append(digits, end);
-  return *this;
+  out.append(digits, end);
 }
 
-TraceLine& TraceLine::text(std::string_view utf8) {
-  line_ += first_result_ ? "\"" : " \"";
-  first_result_ = false;
+void append_quoted(std::string& out, std::string_view utf8) {
+  out += '"';
   for (char c : utf8) {
     switch (c) {
-      case '"': line_ += "\\\""; break;
-      case '\\': line_ += "\\\\"; break;
-      case '\n': line_ += "\\n"; break;
-      case '\r': line_ += "\\r"; break;
-      case '\t': line_ += "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-          line_ += hex;
+          out += hex;
         } else {
-          line_ += c;
+          out += c;
         }
     }
   }
-  line_ += '"';
+  out += '"';
+}
+
+}  // namespace
+
+TraceLine& TraceLine::add(const Part& part) {
+  // a service that wrote more would be cut short: every service is tested
+  if (count_ == kMaxParts) throw std::logic_error("a trace line of more than " + std::to_string(kMaxParts) + " parts");
+  parts_[count_++] = part;
   return *this;
 }
 
-TraceLine& TraceLine::result() {
-  line_ += " -> ";
-  first_result_ = true;
-  return *this;
+TraceLine& TraceLine::text(std::string_view utf8) {
+  Part part{Part::Text, 0, 0, {static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(utf8.size())}};
+  texts_.append(utf8);
+  return add(part);
+}
+
+void TraceLine::append_call(std::string& out) const {
+  out += name_;
+  bool after_result = false;
+  for (uint8_t i = 0; i < count_; ++i) {
+    const Part& part = parts_[i];
+    if (part.kind == Part::Result) {
+      out += " -> ";
+      after_result = true;
+      continue;
+    }
+    // the first value of a result follows its arrow directly
+    if (!after_result) out += ' ';
+    after_result = false;
+    switch (part.kind) {
+      case Part::Number: out += std::to_string(part.number); break;
+      case Part::Real: append_real(out, part.real); break;
+      case Part::Text: append_quoted(out, std::string_view(texts_).substr(part.text.first, part.text.second)); break;
+      case Part::Result: break;
+    }
+  }
+}
+
+std::string TraceLine::str() const {
+  std::string line = std::to_string(ms_);
+  line += ' ';
+  append_call(line);
+  return line;
+}
+
+std::string TraceLine::call() const {
+  std::string call;
+  append_call(call);
+  return call;
 }
 
 Trace::~Trace() { close(); }

@@ -3,38 +3,61 @@
 // check it call by call; under --trace-sites each line ends with the
 // call's site, " @FILE:LINE".
 #pragma once
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "call_site.h"
 
 namespace rc {
 
-// Builds one trace line; arguments and results are appended in order.
+// One trace line, kept as its parts and written out only when it is read:
+// while only the call log watches, a fill makes hundreds of thousands of
+// calls, of which a view reads a few a frame.
 class TraceLine {
  public:
-  TraceLine(long ms, std::string_view name);
-  TraceLine& arg(long value);
+  // `name` outlives the line: the services name themselves by literals.
+  TraceLine(long ms, std::string_view name) : name_(name), ms_(ms) {}
+  TraceLine& arg(long value) { return add(Part{Part::Number, value, 0, {}}); }
   // A real, in the shortest form that reads back as the same number.
-  TraceLine& real(double value);
+  TraceLine& real(double value) { return add(Part{Part::Real, 0, value, {}}); }
   // A text argument, UTF-8, double-quoted with \" and \\ escaped and
   // control characters written as \n, \r, \t or \xHH, so a line stays a line.
+  // The text is copied.
   TraceLine& text(std::string_view utf8);
   // Starts the result part: everything appended after it follows " -> ".
-  TraceLine& result();
-  const std::string& str() const { return line_; }
+  TraceLine& result() { return add(Part{Part::Result, 0, 0, {}}); }
+
   // The program time the line is stamped with.
   long ms() const { return ms_; }
+  // The whole line: "<ms> <name> <args>[ -> <result>]".
+  std::string str() const;
   // The call alone, its time cut off: "putpixel 401 150 4", "getch -> 13".
-  std::string_view call() const { return std::string_view(line_).substr(call_at_); }
+  std::string call() const;
 
  private:
-  std::string line_;
+  struct Part {
+    enum Kind : uint8_t { Number, Real, Text, Result } kind;
+    long number;
+    double real;
+    // a text's place in texts_: its start and length
+    std::pair<uint32_t, uint32_t> text;
+  };
+  // More than any service writes: ellipse's six arguments are the most.
+  static constexpr size_t kMaxParts = 8;
+
+  TraceLine& add(const Part& part);
+  void append_call(std::string& out) const;
+
+  std::string_view name_;
   long ms_;
-  size_t call_at_;  // where the call's name begins in line_
-  bool first_result_ = false;
+  std::array<Part, kMaxParts> parts_;
+  uint8_t count_ = 0;
+  std::string texts_;  // the text arguments' bytes, one after another
 };
 
 class Trace {

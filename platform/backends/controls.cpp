@@ -80,9 +80,11 @@ WaitEnd TeachingControls::wait(double until, bool) {
 
 // A step a call lets the first call after it pass and do its work (a delay
 // waits its time, a getch has had its key), and holds at the one after.
+// A run closed while the program calls on ends at its next wait, as
+// without the step (or by the close's grace); only a hold here ends it.
 void TeachingControls::before_call() {
+  if (!stepping_call_.load(std::memory_order_relaxed)) return;
   std::unique_lock lock(mutex_);
-  if (closing_) throw ProgramEnd{kExitInterrupted};
   if (!stepping_call_) return;
   if (!step_call_made_) {
     step_call_made_ = true;

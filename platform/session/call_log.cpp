@@ -4,19 +4,21 @@ namespace rc {
 
 // The listener runs before the lock is taken, so that it may hold the
 // program there while another thread reads the log.
-void CallLog::add(long ms, std::string_view text, CallSite site) {
+void CallLog::add(const TraceLine& line, const SourceLocation& site) {
   if (before_call_) before_call_();
   std::lock_guard lock(mutex_);
-  LoggedCall& call = ring_[count_ % kKept];
-  call.ms = ms;
-  call.text.assign(text);  // reuses the string's room, so a full ring allocates no more
+  Kept& call = ring_[count_ % kKept];
+  call.line = line;
   call.site = site;
   ++count_;
 }
 
-const LoggedCall& CallLog::newest() const {
-  static const LoggedCall kNone;
-  return count_ == 0 ? kNone : ring_[(count_ - 1) % kKept];
+LoggedCall CallLog::written(const Kept& call) {
+  return LoggedCall{call.line.ms(), call.line.call(), call_site(call.site)};
+}
+
+LoggedCall CallLog::newest() const {
+  return count_ == 0 ? LoggedCall{} : written(ring_[(count_ - 1) % kKept]);
 }
 
 bool CallLog::latest(uint64_t& version, std::vector<LoggedCall>& calls) const {
@@ -25,7 +27,7 @@ bool CallLog::latest(uint64_t& version, std::vector<LoggedCall>& calls) const {
   version = count_;
   const uint64_t first = count_ > kKept ? count_ - kKept : 0;
   calls.clear();
-  for (uint64_t n = first; n < count_; ++n) calls.push_back(ring_[n % kKept]);
+  for (uint64_t n = first; n < count_; ++n) calls.push_back(written(ring_[n % kKept]));
   return true;
 }
 

@@ -2,7 +2,9 @@
 // source beside its picture: the line of the latest call highlighted, that
 // call with its arguments under it and the calls before it. The log keeps
 // the calls as the trace writes them, without their times, each with its
-// program time and its site.
+// program time and its site. It keeps them as the services made them and
+// writes them out only when they are read: a fill makes calls by the
+// hundred thousand, of which a view reads a few a frame.
 //
 // It is off until a back-end (or a test) turns it on through
 // Session::log_calls; while it is on every traced service keeps its call
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "call_site.h"
+#include "trace.h"
 
 namespace rc {
 
@@ -40,7 +43,7 @@ class CallLog {
   void set_on(bool on) { on_ = on; }
 
   // Keeps a call, dropping the oldest beyond kKept. The program's thread only.
-  void add(long ms, std::string_view text, CallSite site);
+  void add(const TraceLine& line, const SourceLocation& site);
 
   // `before_call` runs on the program's thread at every call, just before
   // the call is kept: every call kept so far has done its work, and the
@@ -51,7 +54,7 @@ class CallLog {
   void set_listener(std::function<void()> before_call) { before_call_ = std::move(before_call); }
 
   // The latest call kept; an empty one before the first. The program's thread only.
-  const LoggedCall& newest() const;
+  LoggedCall newest() const;
 
   // The kept calls, oldest first, when calls were kept since `version` was
   // read (which it updates; start from 0). The version counts the calls
@@ -60,9 +63,15 @@ class CallLog {
 
  private:
   bool on_ = false;
+  struct Kept {
+    TraceLine line{0, {}};
+    SourceLocation site = SourceLocation::current();
+  };
+  static LoggedCall written(const Kept& call);
+
   std::function<void()> before_call_;
   mutable std::mutex mutex_;
-  std::array<LoggedCall, kKept> ring_;  // call number n at ring_[n % kKept]
+  std::array<Kept, kKept> ring_;  // call number n at ring_[n % kKept]
   uint64_t count_ = 0;                  // calls kept so far
 };
 

@@ -43,9 +43,8 @@ Watchers::Watchers(const Options& options, bool backend_records, bool backend_wa
 Watchers::~Watchers() = default;
 
 void Watchers::call(const TraceLine& line, const SourceLocation& site) {
-  const CallSite where = call_site(site);
-  if (calls_.on()) calls_.add(line.ms(), line.call(), where);
-  if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(where) : std::nullopt);
+  if (calls_.on()) calls_.add(line, site);
+  if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(call_site(site)) : std::nullopt);
 }
 
 void Watchers::snapshot() {
@@ -74,7 +73,7 @@ void Watchers::keep(double at) {
   if (!history_) return;
   const KeptPicture picture = kept_(kept_scratch_);
   std::lock_guard lock(history_mutex_);
-  const LoggedCall& call = calls_.newest();
+  const LoggedCall call = calls_.newest();
   const std::string site =
       call.site.file.empty() ? "" : std::string(call.site.file) + ":" + std::to_string(call.site.line);
   history_->push(picture, at, call.text, site);
