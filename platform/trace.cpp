@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -62,8 +63,19 @@ TraceLine& TraceLine::add(const Part& part) {
   return *this;
 }
 
+TraceLine& TraceLine::operator=(const TraceLine& other) {
+  name_ = other.name_;
+  ms_ = other.ms_;
+  count_ = other.count_;
+  std::copy_n(other.parts_.begin(), count_, parts_.begin());
+  texts_ = other.texts_;
+  return *this;
+}
+
 TraceLine& TraceLine::text(std::string_view utf8) {
-  Part part{Part::Text, 0, 0, {static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(utf8.size())}};
+  Part part{Part::Text, {}};
+  part.text.at = static_cast<uint32_t>(texts_.size());
+  part.text.length = static_cast<uint32_t>(utf8.size());
   texts_.append(utf8);
   return add(part);
 }
@@ -84,7 +96,7 @@ void TraceLine::append_call(std::string& out) const {
     switch (part.kind) {
       case Part::Number: out += std::to_string(part.number); break;
       case Part::Real: append_real(out, part.real); break;
-      case Part::Text: append_quoted(out, std::string_view(texts_).substr(part.text.first, part.text.second)); break;
+      case Part::Text: append_quoted(out, std::string_view(texts_).substr(part.text.at, part.text.length)); break;
       case Part::Result: break;
     }
   }

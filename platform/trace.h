@@ -22,15 +22,26 @@ class TraceLine {
  public:
   // `name` outlives the line: the services name themselves by literals.
   TraceLine(long ms, std::string_view name) : name_(name), ms_(ms) {}
-  TraceLine& arg(long value) { return add(Part{Part::Number, value, 0, {}}); }
+  TraceLine(const TraceLine& other) { *this = other; }
+  // Copies the parts the line has, not the room for more.
+  TraceLine& operator=(const TraceLine& other);
+  TraceLine& arg(long value) {
+    Part part{Part::Number, {}};
+    part.number = value;
+    return add(part);
+  }
   // A real, in the shortest form that reads back as the same number.
-  TraceLine& real(double value) { return add(Part{Part::Real, 0, value, {}}); }
+  TraceLine& real(double value) {
+    Part part{Part::Real, {}};
+    part.real = value;
+    return add(part);
+  }
   // A text argument, UTF-8, double-quoted with \" and \\ escaped and
   // control characters written as \n, \r, \t or \xHH, so a line stays a line.
   // The text is copied.
   TraceLine& text(std::string_view utf8);
   // Starts the result part: everything appended after it follows " -> ".
-  TraceLine& result() { return add(Part{Part::Result, 0, 0, {}}); }
+  TraceLine& result() { return add(Part{Part::Result, {}}); }
 
   // The program time the line is stamped with.
   long ms() const { return ms_; }
@@ -42,10 +53,14 @@ class TraceLine {
  private:
   struct Part {
     enum Kind : uint8_t { Number, Real, Text, Result } kind;
-    long number;
-    double real;
-    // a text's place in texts_: its start and length
-    std::pair<uint32_t, uint32_t> text;
+    union {
+      long number;
+      double real;
+      // a text's place in texts_
+      struct {
+        uint32_t at, length;
+      } text;
+    };
   };
   // More than any service writes: ellipse's six arguments are the most.
   static constexpr size_t kMaxParts = 8;

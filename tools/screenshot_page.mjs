@@ -19,8 +19,8 @@ const output = resolve(process.argv[2] ?? join(root, "docs/teaching-view.png"));
 
 // Wide enough for the source beside the picture at 1x.
 const kViewport = { width: 1700, height: 900 };
-const kStepsShown = 5;
-const kFillMs = 1500;  // real time the fill runs before the hold  // calls stepped after the hold, so the calls list is full of the fill's
+const kStepsShown = 5;  // calls stepped after the hold, so the calls list is full of the fill's
+const kFillMs = 1500;  // real time the fill runs before the hold
 const kTypes = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
   ".svg": "image/svg+xml" };
 
@@ -57,7 +57,8 @@ try {
     await page.click("#step-call");
     await page.waitForFunction((c) => document.querySelector("#calls li")?.textContent !== c, call);
   }
-  await page.locator("#stage").screenshot({ path: output });
+  // the whole page as a student sees it: the list, the picture, the panel beside it
+  await page.screenshot({ path: output });
   console.log(`screenshot_page: ${output}`);
 } finally {
   await browser.close();

@@ -57,11 +57,12 @@ function loadFactory(program) {
 
 // One run of one program: its module instance and what the page hears from it.
 class Run {
-  constructor(program, { keys, speed, polygon }, listener) {
+  constructor(program, { keys, speed, polygon, teaching }, listener) {
     this.program = program;
     this.keys = keys;
     this.speed = speed;
     this.polygon = polygon;
+    this.teaching = teaching;  // whether the run keeps its calls and history for the teaching view
     // onFrame(picture, its pixels' colours, whether browsed in the history), onSource(path, text),
     // onView(view), onPrint(text), onError(text), onEnded(code)
     this.listener = listener;
@@ -98,6 +99,7 @@ class Run {
     if (this.program === "polyfile") this.instance.FS.writeFile("text.txt", this.polygon);
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
+    if (this.teaching) args.push("--history");
     try {
       const exitCode = this.instance.callMain(args);
       // a program that refuses its arguments (a key script that cannot be
@@ -372,11 +374,13 @@ function speedOfLink(asked) {
   return bound;
 }
 
-// The address that starts this run again: program, speed and key script.
-function linkTo(program, keys, speed) {
+// The address that starts this run again: program, speed, key script and
+// whether the teaching view is off.
+function linkTo(program, keys, speed, teaching) {
   const query = new URLSearchParams({ program });
   if (keys) query.set("keys", keys);
   if (speed !== 1) query.set("speed", String(speed));
+  if (!teaching) query.set("teaching", "0");
   return `${location.pathname}?${query}`;
 }
 
@@ -393,15 +397,18 @@ function start(program) {
   $("console").textContent = "";
   $("console-box").hidden = true;
   panel.reset();
+  const teaching = $("teaching-view").checked;
+  $("teaching").hidden = !teaching;
+  fitScreen();
   setStatus(`${program} is starting…`, "");
-  history.replaceState(null, "", linkTo(program, keys, speed));
+  history.replaceState(null, "", linkTo(program, keys, speed, teaching));
   $("link").href = location.href;
   $("link").textContent = location.href;
   $("link-box").hidden = false;
 
   let errors = "";
   let seen = false;  // whether a picture came yet
-  const current = new Run(program, { keys, speed, polygon: $("polygon").value }, {
+  const current = new Run(program, { keys, speed, polygon: $("polygon").value, teaching }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to
@@ -491,10 +498,12 @@ function wire() {
   fitScreen();
 }
 
-// index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once.
+// index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once;
+// &teaching=0 starts it without the teaching view.
 function startFromAddress() {
   const query = new URLSearchParams(location.search);
   setSpeed(speedOfLink(query.get("speed")));
+  $("teaching-view").checked = query.get("teaching") !== "0";
   const program = query.get("program");
   if (!program) return;
   if (!document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`)) {

@@ -29,6 +29,10 @@ export class TeachingPanel {
     this.current = null;       // the highlighted line element
     this.view = null;          // the view shown last
     $("source-file").addEventListener("change", () => this.showFile($("source-file").value));
+    window.addEventListener("resize", () => this.forgetLayout());
+    $("source").addEventListener("scroll", () => {
+      if ($("source").scrollTop !== this.scrolled) this.scrolled = null;
+    });
   }
 
   // Forgets the run before: a new one gives its sources again.
@@ -69,6 +73,13 @@ export class TeachingPanel {
     });
     source.replaceChildren(...(path === null ? [] : this.lines));
     source.scrollTop = 0;
+    this.forgetLayout();
+  }
+
+  // The panel's measures, read again at the next highlight: after a new
+  // file, a resize, or a scroll by the user.
+  forgetLayout() {
+    this.lineHeight = this.lineTop = this.panelHeight = this.scrolled = null;
   }
 
   // Shows the view the module told: the file and line of the call, the
@@ -95,10 +106,20 @@ export class TeachingPanel {
     this.current = element;
     if (!element) return;
     element.classList.add("current");
+    // Every line is one line high, so its place follows from its number
+    // and the panel's layout need not be read (and so redone) at every
+    // call: the page draws on the program's time.
     const source = $("source");
-    const top = element.offsetTop, bottom = top + element.offsetHeight;
-    if (top < source.scrollTop || bottom > source.scrollTop + source.clientHeight) {
-      source.scrollTop = top - (source.clientHeight - element.offsetHeight) / 2;
+    if (!this.lineHeight) {
+      this.lineHeight = element.offsetHeight;
+      this.lineTop = this.lines[0].offsetTop;
+    }
+    const height = this.panelHeight ?? (this.panelHeight = source.clientHeight);
+    const top = this.lineTop + (line - 1) * this.lineHeight;
+    const scrolled = this.scrolled ?? source.scrollTop;
+    if (top < scrolled || top + this.lineHeight > scrolled + height) {
+      this.scrolled = Math.round(Math.max(0, top - (height - this.lineHeight) / 2));
+      source.scrollTop = this.scrolled;
     }
   }
 

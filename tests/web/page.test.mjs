@@ -318,7 +318,7 @@ test("after any button the keys go to the program, and Enter does not press the 
     await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kPictureTimeoutMs });
     assert.equal(await page.evaluate(() => rcWatch.exitCode), 0, "both keys reached the program");
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#controls button")].map((b) => b.textContent)),
-      ["Pause", "Step", "Step a call", "Restart", "Save PNG", "Record GIF"], "no button pressed again");
+      ["Pause", "Step", "Call", "Restart", "Save PNG", "Record GIF"], "no button pressed again");
     await page.close();
   });
 
@@ -474,7 +474,9 @@ function watchForPicture(picture) {
 }
 
 // rasterfill's seed fills delay a millisecond at every pixel, 4,802 times:
-// far more waits than the browser's timers can end on time.
+// far more waits than the browser's timers can end on time. The pace is the
+// program's own, without the teaching view, whose history and calls cost
+// the fastest speeds (docs/performance.md).
 test("the page keeps pace with rasterfill's pixel-by-pixel fills from 0.25× to 16×",
   { skip, timeout: kPaceAttempts * kRunTimeoutMs }, async (t) => {
     const [triangle, seedFill] = nativeSnapshots("rasterfill", "xxx");
@@ -485,7 +487,7 @@ test("the page keeps pace with rasterfill's pixel-by-pixel fills from 0.25× to 
         const page = await browser.newPage();
         await page.addInitScript(watchForPicture, seedFill);
         await page.addInitScript(watchFrames, [triangle]);
-        await page.goto(`${address}index.html?${new URLSearchParams({ program: "rasterfill", speed: 16 })}`);
+        await page.goto(`${address}index.html?${new URLSearchParams({ program: "rasterfill", speed: 16, teaching: 0 })}`);
         await waitForPictures(page, [triangle], 1);
         await slideTo(page, speed);
         await page.keyboard.press("x");
@@ -506,7 +508,7 @@ for (const program of ["rasterfill", "stepturn", "wirespin", "clipburst"]) {
     async (t) => {
       const keys = readFileSync(join(root, program, "demo.keys"), "utf8");
       await assertPace(t, `${program}'s demo`, speed, programTimes(program, keys).end, async () => {
-        const page = await openPage({ program, keys, speed }, []);
+        const page = await openPage({ program, keys, speed, teaching: 0 }, []);
         await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: kRunTimeoutMs });
         const watch = await page.evaluate(() => rcWatch);
         await page.close();

@@ -152,9 +152,6 @@ class PageControls final : public TeachingControls {
   PageControls(const std::string& program, double speed, Drawer draw)
       : TeachingControls(speed), program_(program), draw_(std::move(draw)) {}
 
-  // The page steps back through the pictures shown, while the program is held.
-  bool wants_history() const override { return true; }
-
   void key_dropped() override {
     std::fprintf(stderr, "%s: key dropped: the keyboard buffer is full\n", program_.c_str());
   }
