@@ -267,9 +267,11 @@ function scriptOf(event) {
 }
 
 // Keys typed into the canvas: the teaching keys first, as in the window
-// (Pause holds and lets go; while held, Right steps and any other key goes
-// on), the rest to the program. Every key handled here is kept from the
-// browser, so arrows do not scroll and function keys do nothing else.
+// (Pause holds and lets go; while held, Right steps, Down steps a call,
+// Left, Home and End move through the history, Right forward in it, and
+// any other key goes on), the rest to the program. Every key handled here
+// is kept from the browser, so arrows do not scroll and function keys do
+// nothing else.
 function onKeyDown(event) {
   if (event.isComposing || !run) return;
   if (event.key === "Pause") {
@@ -281,7 +283,15 @@ function onKeyDown(event) {
   if (script === null) return;
   event.preventDefault();
   if (run.paused()) {
-    if (event.key === "ArrowRight") run.step();
+    const inHistory = Boolean(panel.view?.history?.inHistory);
+    const held = {
+      ArrowRight: () => (inHistory ? run.browse("forward") : run.step()),
+      ArrowDown: () => run.stepCall(),
+      ArrowLeft: () => run.browse("back"),
+      Home: () => run.browse(Number($("timeline").min)),
+      End: () => run.browse("live"),
+    }[event.key];
+    if (held) held();
     else setPaused(false);
     return;
   }

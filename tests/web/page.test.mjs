@@ -586,7 +586,9 @@ test("a held run stepped a call at a time walks putpixel, delay, putpixel ... ov
     let before = await shownCall(page);
     const walked = [];
     for (let i = 0; i < 6; ++i) {
-      await page.click("#step-call");
+      // the button, and Down on the canvas as in the window
+      if (i % 2 === 0) await page.click("#step-call");
+      else await page.keyboard.press("ArrowDown");
       await page.waitForFunction((call) => document.querySelector("#calls li")?.textContent !== call, before.call);
       before = await shownCall(page);
       walked.push(before);

@@ -8,8 +8,6 @@ namespace rc {
 
 namespace {
 
-// Every mode fills the same 4:3 picture, as on a monitor of the time.
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
 // Source lines are numbered in this many columns, a blank after them.
 constexpr int kNumberColumns = 4;
 // A tab in the sources moves to the next multiple of this many columns.

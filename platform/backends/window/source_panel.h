@@ -22,6 +22,9 @@
 
 namespace rc {
 
+// Every mode fills the same 4:3 picture, as on a monitor of the time.
+inline constexpr int kPictureWidth = 640, kPictureHeight = 480;
+
 // The panel is this many glyphs wide, of 8 x 16 pixels each.
 inline constexpr int kPanelColumns = 64;
 inline constexpr int kPanelGlyphWidth = 8, kPanelRowHeight = 16;

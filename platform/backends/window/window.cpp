@@ -42,8 +42,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-// Every mode fills the same 4:3 picture, as on a monitor of the time.
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
 // A closed window ends the program within this, even one that never waits.
 constexpr int kCloseGraceMs = 80;
 // How long the title shows where a saved picture went.
