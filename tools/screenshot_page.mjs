@@ -6,11 +6,10 @@
 //   node tools/screenshot_page.mjs [OUTPUT.png]   (default docs/teaching-view.png)
 //
 // Environment: CHROMIUM (else /usr/bin/chromium), RASTERCLASS_SITE (else build-web/site).
-import { createServer } from "node:http";
-import { existsSync, readFileSync, statSync } from "node:fs";
-import { dirname, extname, join, normalize, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
+import { serveSite } from "../tests/web/serve_site.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { chromium } = createRequire(join(root, "tests/web/package.json"))("playwright-core");
@@ -21,20 +20,8 @@ const output = resolve(process.argv[2] ?? join(root, "docs/teaching-view.png"));
 const kViewport = { width: 1700, height: 900 };
 const kStepsShown = 5;  // calls stepped after the hold, so the calls list is full of the fill's
 const kFillMs = 1500;  // real time the fill runs before the hold
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
-  ".svg": "image/svg+xml" };
 
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-  const file = join(site, path.endsWith("/") ? join(path, "index.html") : path);
-  if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
-  response.end(readFileSync(file));
-});
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const { server, address } = await serveSite(site);
 
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
   args: ["--disable-gpu", "--disable-background-networking", "--no-first-run"] });
@@ -45,7 +32,7 @@ try {
     window.addEventListener("rc-frame", ({ detail }) => sites.push(detail.site));
   });
   const query = new URLSearchParams({ program: "rasterfill", keys: "x", speed: 2 });
-  await page.goto(`http://127.0.0.1:${server.address().port}/index.html?${query}`);
+  await page.goto(`${address}index.html?${query}`);
   // well into the seed fill, so that its serpentine shows
   await page.waitForFunction(() => sites.some((site) => /rasterfill\.cpp:11[12]$/.test(site)), null,
     { timeout: 60_000 });

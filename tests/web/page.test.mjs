@@ -8,14 +8,14 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:http";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { decode as decodePng } from "fast-png";
 import { chromium } from "playwright-core";
 import pngjs from "pngjs";
+import { serveSite } from "./serve_site.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const site = process.env.RASTERCLASS_SITE ?? join(root, "build-web/site");
@@ -43,27 +43,6 @@ const kPictureTimeoutMs = 30_000;  // the longest a test waits for the next pict
 // The programs' clock runs this many times as fast, so that the scripts'
 // waits pass quickly; the page keeps pace with it (see the pace tests).
 const kFast = 10;
-
-// --- a static server for the site ---
-
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain" };
-
-// Serves the site on a free port of the loopback; gives the server and its address.
-async function serveSite() {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-    const file = join(site, path.endsWith("/") ? join(path, "index.html") : path);
-    if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  return { server, address: `http://127.0.0.1:${server.address().port}/` };
-}
 
 // --- native snapshots ---
 
@@ -188,7 +167,7 @@ let browser, server, address;
 
 before(async () => {
   if (skip) return;
-  ({ server, address } = await serveSite());
+  ({ server, address } = await serveSite(site));
   browser = await chromium.launch({ executablePath: chromiumPath, args: kChromiumFlags });
 });
 
