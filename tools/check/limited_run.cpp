@@ -1,11 +1,9 @@
 #include "limited_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,8 +55,9 @@ long now_nanoseconds() {
   return now.tv_sec * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-// The number of processes and threads the real user runs now: the process
-// limit counts them all, so a run's limit is this and its own allowance.
+// The number of processes and threads the real user ran when the checker
+// started: the process limit counts them all, so a run's limit is this and
+// its own allowance. Counted once, since it reads every process's status.
 long user_tasks() {
   const std::string uid = std::to_string(getuid());
   long tasks = 0;
@@ -83,45 +82,44 @@ long user_tasks() {
 // run included (they come to the supervisor as the subreaper), and reaps
 // them all. Only system calls: this runs in a child forked from threads.
 void kill_children() {
-  const pid_t self = getpid();
+  // "/proc/PID/task/PID/children": the supervisor has the one thread
+  char digits[16];
+  int count = 0;
+  for (pid_t rest = getpid(); rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+  char path[64];
+  char* end = path;
+  const auto append = [&end](const char* text) {
+    while (*text) *end++ = *text++;
+  };
+  const auto append_pid = [&] {
+    for (int i = count - 1; i >= 0; --i) *end++ = digits[i];
+  };
+  append("/proc/");
+  append_pid();
+  append("/task/");
+  append_pid();
+  append("/children");
+  *end = '\0';
   for (;;) {
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     bool found = false;
-    const int proc = open("/proc", O_RDONLY | O_DIRECTORY);
-    if (proc < 0) break;
-    alignas(8) char entries[8192];
-    long length;
-    while ((length = syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0) {
-      for (long offset = 0; offset < length;) {
-        // a linux_dirent64: inode, offset, record length, type, name
-        const auto record = *reinterpret_cast<unsigned short*>(entries + offset + 16);
-        const char* name = entries + offset + 19;
-        offset += record;
-        pid_t pid = 0;
-        for (const char* c = name; *c; ++c) pid = (*c >= '0' && *c <= '9') ? pid * 10 + (*c - '0') : -1;
-        if (pid <= 0) continue;
-        char path[64] = "/proc/";
-        std::strcat(path, name);
-        std::strcat(path, "/stat");
-        const int stat = open(path, O_RDONLY);
-        if (stat < 0) continue;
-        char text[512];
-        const long read_length = read(stat, text, sizeof text - 1);
-        close(stat);
-        if (read_length <= 0) continue;
-        text[read_length] = '\0';
-        // "pid (name) state ppid ...": the name may hold spaces, so from its last ')'
-        const char* after = std::strrchr(text, ')');
-        if (!after) continue;
-        const pid_t parent = static_cast<pid_t>(std::atol(after + 4));
-        if (parent == self) {
+    const int list = open(path, O_RDONLY);
+    if (list >= 0) {
+      char text[4096];
+      const long length = read(list, text, sizeof text - 1);
+      close(list);
+      pid_t pid = 0;
+      for (long i = 0; i < length; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+          pid = pid * 10 + (text[i] - '0');
+        } else if (pid > 0) {
           kill(pid, SIGKILL);
           found = true;
+          pid = 0;
         }
       }
     }
-    close(proc);
     if (!found && waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) break;
     const timespec pause{0, kPollNanoseconds};
     nanosleep(&pause, nullptr);
@@ -219,7 +217,8 @@ RunResult run_limited(const RunRequest& request) {
   std::vector<char*> environment;
   for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
-  const long processes = user_tasks() + request.limits.processes;
+  static const long tasks = user_tasks();
+  const long processes = tasks + request.limits.processes;
 
   const int output = open(request.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int error = open(request.error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
