@@ -72,6 +72,10 @@ std::string describe_failure(const RunResult& run, int reference_exit, long time
     return text.str();
   };
   if (!run.failure.empty()) return "could not run: " + run.failure;
+  // the platform says so before it ends, which takes long on a stack that deep
+  if (reference_exit != kStackOverflowExit && !line_with(files.error, "Runtime error 202").empty()) {
+    return "runtime error 202: a recursion without end (stack overflow)";
+  }
   if (run.timed_out) return "did not finish within " + seconds(limits.real_seconds) + " s of real time";
   if (run.signal == SIGXCPU) return "used more than " + std::to_string(limits.cpu_seconds) + " s of processor time";
   if (run.signal == SIGXFSZ) return "wrote a file larger than " + std::to_string(limits.file_mb) + " MB";
@@ -85,7 +89,6 @@ std::string describe_failure(const RunResult& run, int reference_exit, long time
   if (run.exit_code == kTimeLimitExit) {
     return "did not finish within " + seconds(time_limit_ms / kMsPerSecond) + " s of program time";
   }
-  if (run.exit_code == kStackOverflowExit) return "runtime error 202: a recursion without end (stack overflow)";
   if (run.exit_code == kMissingKeyExit) return "waited for a key when the case had none left";
   const std::string message = line_with(files.error, "rror");
   return "ended with exit code " + std::to_string(run.exit_code) + " where the reference's ends with " +

@@ -14,7 +14,7 @@ struct Limits {
   double real_seconds = 20;  // wall clock, from the start
   int cpu_seconds = 20;      // processor time (RLIMIT_CPU)
   int memory_mb = 1024;      // address space (RLIMIT_AS)
-  int file_mb = 64;          // the largest file it may write (RLIMIT_FSIZE)
+  int file_mb = 512;         // the largest file it may write (RLIMIT_FSIZE): a trace can be large
   int processes = 64;        // processes and threads beyond those the user has already
 };
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   app.add_option("--jobs", jobs, "how many builds and runs at a time")->check(CLI::PositiveNumber);
   app.add_option("--real-time-limit", limits.real_seconds, "the seconds of real time a student's run may take")
       ->check(CLI::PositiveNumber);
-  app.add_option("--out", out, "where the builds, runs and pictures go (default: BUILD/check/out)");
+  app.add_option("--out", out, "where the builds, runs, pictures and the reference's results go (default: BUILD/check/out)");
   app.add_option("--build-dir", build_dir, "the build whose programs and commands are used");
   try {
     app.parse(argc, argv);
@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const CheckSettings settings{root, kit.executable,
-                               (fs::path(build_dir) / "check" / "reference" / program->name).string(), limits};
+  // the reference's results are kept with the output, so checks into
+  // folders of their own never share them while they run
+  const CheckSettings settings{root, kit.executable, (fs::path(out) / "reference" / program->name).string(), limits};
   std::vector<std::string> reference_errors(cases.size());
   parallel_for(cases.size(), jobs, [&](size_t i) { prepare_reference(settings, cases[i], &reference_errors[i]); });
   for (const std::string& failure : reference_errors) {
