@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "cases.h"
 #include "limited_run.h"
@@ -17,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A compile or link of a student's file gets these limits: the optimiser
-// and the link-time optimiser of the whole program need more memory and
-// time than a run, and start a few processes of their own.
+// needs more memory and time than a run, and the compiler starts a few
+// processes of its own.
 constexpr Limits kBuildLimits{120, 120, 4096, 512, 256};
 // How much of the build tool's command listing is read at a time, in bytes.
 constexpr size_t kReadChunk = 65536;
@@ -80,7 +81,8 @@ std::vector<std::string> link_command(const Kit& kit, const std::string& target,
   return words;
 }
 
-// The compile commands of the build (compile_commands.json), by source file.
+// The compile commands of the plain twin's objects (compile_commands.json,
+// where the twins' objects are those of TARGET_kit.dir), by source file.
 bool read_compiles(Kit* kit, std::string* error) {
   const std::string path = (fs::path(kit->build_dir) / "compile_commands.json").string();
   try {
@@ -88,9 +90,9 @@ bool read_compiles(Kit* kit, std::string* error) {
     for (const std::string& file : kit->files) {
       if (!file.ends_with(".cpp")) continue;
       for (const auto& entry : commands) {
-        const std::string source = entry.at("file");
-        if (source.ends_with("/" + file)) {
-          kit->compiles.emplace_back(source, shell_words(entry.at("command")));
+        const std::string source = entry.at("file"), command = entry.at("command");
+        if (source.ends_with("/" + file) && command.find("_kit.dir/") != std::string::npos) {
+          kit->compiles.emplace_back(source, shell_words(command));
           break;
         }
       }
@@ -114,21 +116,39 @@ void replace_value(std::vector<std::string>& command, const std::string& flag, c
   if (found != command.end() && found + 1 != command.end()) *(found + 1) = value;
 }
 
-// Runs one step of the build under the sandbox and limits; its messages
-// are added to `build`, the staged copies' paths shown as the student's.
-bool build_step(const std::vector<std::string>& command, const Kit& kit, const std::string& work,
-                const std::string& staged, const std::string& folder, Build* build) {
-  RunRequest request{command, kit.build_dir, {work}, work + "/build.out", work + "/build.err",
+// Runs one step of the build under the sandbox and limits, its output in
+// work/LOG.out and LOG.err; its messages are added to `messages`, the
+// staged copies' paths shown as the student's.
+bool build_step(const std::vector<std::string>& command, const Kit& kit, const std::string& work, const std::string& log,
+                const std::string& staged, const std::string& folder, std::string* messages) {
+  RunRequest request{command, kit.build_dir, {work}, work + "/" + log + ".out", work + "/" + log + ".err",
                      {"TMPDIR=" + work + "/tmp"}, kBuildLimits};
   const RunResult result = run_limited(request);
-  std::string messages = read_text(request.output_path) + read_text(request.error_path);
-  for (size_t at; (at = messages.find(staged)) != std::string::npos;) messages.replace(at, staged.size(), folder);
-  build->messages += messages;
-  if (!result.failure.empty()) build->messages += result.failure + "\n";
-  if (result.timed_out) build->messages += "the build did not finish within " + std::to_string(int(kBuildLimits.real_seconds)) + " s\n";
-  if (result.signal) build->messages += command.front() + " ended by " + signal_description(result.signal) + "\n";
+  std::string said = read_text(request.output_path) + read_text(request.error_path);
+  for (size_t at; (at = said.find(staged)) != std::string::npos;) said.replace(at, staged.size(), folder);
+  *messages += said;
+  if (!result.failure.empty()) *messages += result.failure + "\n";
+  if (result.timed_out) *messages += "the build did not finish within " + std::to_string(int(kBuildLimits.real_seconds)) + " s\n";
+  if (result.signal) *messages += command.front() + " ended by " + signal_description(result.signal) + "\n";
   return result.exited && result.exit_code == 0;
 }
+
+// A path as a string literal of C++ holds it: its quotes and backslashes
+// escaped.
+std::string quoted_path(const std::string& path) {
+  std::string literal = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  return literal + "\"";
+}
+
+// One of the student's files to compile.
+struct Compile {
+  std::vector<std::string> command;
+  std::string object, reference_object;
+};
 
 }  // namespace
 
@@ -145,11 +165,12 @@ bool read_kit(const std::string& build_dir, const std::string& program, Kit* kit
     if (space == std::string::npos) continue;
     const std::string key = line.substr(0, space), value = line.substr(space + 1);
     if (key == "executable") kit->executable = value;
+    if (key == "plain") kit->plain = value;
     if (key == "ninja") kit->ninja = value;
     if (key == "file") kit->files.push_back(value);
   }
   if (!read_compiles(kit, error)) return false;
-  kit->link = link_command(*kit, fs::relative(kit->executable, build_dir).string(), error);
+  kit->link = link_command(*kit, fs::relative(kit->plain, build_dir).string(), error);
   return !kit->link.empty();
 }
 
@@ -167,8 +188,7 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
   fs::create_directories(fs::path(work) / "tmp", failure);
   const std::string staged = work + "/src/";
   const std::string shown = fs::absolute(folder).lexically_normal().string() + "/";
-  std::vector<std::string> link = kit.link;
-  std::vector<std::string> objects;
+  std::vector<Compile> compiles;
   for (const auto& [source, reference_command] : kit.compiles) {
     const std::string relative = fs::relative(source, root).string();
     const std::string mine = student_file(folder, relative);
@@ -178,19 +198,34 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
     // so the compiler's messages and the call sites name the student's file;
     // and it stands alone in its folder, so the reference's headers are used.
     const std::string name = fs::path(source).filename().string();
-    std::ofstream(staged + name) << "#line 1 \"" << mine << "\"\n" << read_text(mine);
-    std::vector<std::string> command = reference_command;
-    const std::string reference_object = value_of(command, "-o");
-    const std::string object = work + "/" + name + ".o";
-    replace_value(command, "-o", object);
-    std::replace(command.begin(), command.end(), source, staged + name);
+    std::ofstream(staged + name) << "#line 1 " << quoted_path(mine) << "\n" << read_text(mine);
+    Compile compile{reference_command, work + "/" + name + ".o", value_of(reference_command, "-o")};
+    replace_value(compile.command, "-o", compile.object);
+    std::replace(compile.command.begin(), compile.command.end(), source, staged + name);
     // its own quoted includes are the reference's, from the reference's folder
-    command.insert(command.begin() + 1, {"-iquote", fs::path(source).parent_path().string()});
-    if (!build_step(command, kit, work, staged, shown, &build)) return build;
+    compile.command.insert(compile.command.begin() + 1, {"-iquote", fs::path(source).parent_path().string()});
+    compiles.push_back(compile);
+  }
+  // the files compile side by side, their messages shown in the files' order
+  std::vector<std::string> messages(compiles.size());
+  std::vector<char> compiled(compiles.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < compiles.size(); ++i) {
+    threads.emplace_back([&, i] {
+      compiled[i] = build_step(compiles[i].command, kit, work, "compile-" + std::to_string(i + 1), staged, shown,
+                               &messages[i]);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& said : messages) build.messages += said;
+  if (std::find(compiled.begin(), compiled.end(), 0) != compiled.end()) return build;
+  std::vector<std::string> link = kit.link;
+  std::vector<std::string> objects;
+  for (const Compile& compile : compiles) {
     // an object the link names itself is replaced; one inside a library
     // is not pulled from it, the student's defining its names first
-    const auto named = std::find(link.begin(), link.end(), reference_object);
-    if (named != link.end()) *named = object; else objects.push_back(object);
+    const auto named = std::find(link.begin(), link.end(), compile.reference_object);
+    if (named != link.end()) *named = compile.object; else objects.push_back(compile.object);
   }
   if (build.replaced.empty()) {
     build.messages = "the folder holds none of the program's files:";
@@ -202,9 +237,9 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
   }
   const auto first_library = std::find_if(link.begin(), link.end(), [](const std::string& word) { return word.ends_with(".a"); });
   link.insert(first_library, objects.begin(), objects.end());
-  build.executable = work + "/" + fs::path(kit.executable).filename().string();
+  build.executable = work + "/" + fs::path(kit.executable).filename().string();  // named as the program
   replace_value(link, "-o", build.executable);
-  build.built = build_step(link, kit, work, staged, shown, &build);
+  build.built = build_step(link, kit, work, "link", staged, shown, &build.messages);
   return build;
 }
 

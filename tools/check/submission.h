@@ -13,10 +13,11 @@ namespace rc::check {
 struct Kit {
   std::string build_dir;
   std::string executable;          // the reference's
+  std::string plain;               // its twin without link-time optimisation
   std::string ninja;               // the build tool that knows the commands
   std::vector<std::string> files;  // relative to the root
-  std::vector<std::string> link;   // the program's link command, run in build_dir
-  // the compile command of each C++ file (absolute path), run in build_dir
+  std::vector<std::string> link;   // the twin's link command, run in build_dir
+  // the twin's compile command of each C++ file (absolute path), run in build_dir
   std::vector<std::pair<std::string, std::vector<std::string>>> compiles;
 };
 
