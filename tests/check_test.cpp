@@ -78,7 +78,7 @@ Check run_checker(const fs::path& work, const std::vector<std::string>& argument
 // The number of the first differing call the checker names, or 0.
 int first_differing_call(const std::string& output) {
   std::smatch match;
-  return std::regex_search(output, match, std::regex("first differing call: ([0-9]+)")) ? std::stoi(match[1]) : 0;
+  return std::regex_search(output, match, std::regex("call ([0-9]+) [|] student")) ? std::stoi(match[1]) : 0;
 }
 
 TEST(Check, ReferenceFilesAsTheStudentsAreTheSameOnEveryCase) {

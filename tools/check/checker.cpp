@@ -95,6 +95,13 @@ std::string describe_failure(const RunResult& run, int reference_exit, long time
          std::to_string(reference_exit) + (message.empty() ? "" : ": " + message);
 }
 
+// A trace's call as the checker shows it, `CALL` at FILE:LINE: TEXT, or
+// that the trace has ended.
+std::string call_with_site(const std::string& call, const std::string& site, const std::string& root) {
+  if (call.empty()) return "(the trace ends here)";
+  return "`" + call + "`" + (site.empty() ? "" : " at " + site_with_text(site, root));
+}
+
 // The cached reference's folder of the case.
 std::string reference_folder(const CheckSettings& settings, const Case& check_case) {
   return (fs::path(settings.cache_dir) / check_case.name).string();
@@ -143,19 +150,21 @@ CaseOutcome check_case(const CheckSettings& settings, const Case& check_case, co
   const CallDifference call = compare_traces(mine.trace, reference.trace);
   if (!call.same) {
     if (outcome.summary.empty()) outcome.summary = "call " + std::to_string(call.number);
-    outcome.details.push_back("first differing call: " + std::to_string(call.number));
-    outcome.details.push_back("  student:   " + (call.student.empty() ? "(the trace ends here)" : call.student));
-    if (!call.student_site.empty()) outcome.details.push_back("             at " + site_with_text(call.student_site, settings.root));
-    outcome.details.push_back("  reference: " + (call.reference.empty() ? "(the trace ends here)" : call.reference));
-    if (!call.reference_site.empty()) outcome.details.push_back("             at " + site_with_text(call.reference_site, settings.root));
+    outcome.details.push_back("call " + std::to_string(call.number));
+    outcome.details.push_back("student " + call_with_site(call.student, call.student_site, settings.root));
+    outcome.details.push_back("reference " + call_with_site(call.reference, call.reference_site, settings.root));
   }
   const PictureDifference picture = compare_snapshots(mine.shots, reference.shots, mine.folder);
   if (!picture.same) {
     if (outcome.summary.empty()) outcome.summary = "snapshot " + picture.snapshot;
-    std::string line = "snapshot " + picture.snapshot + ": ";
-    line += picture.differing ? std::to_string(picture.differing) + " pixels differ, " + picture.note : picture.note;
-    outcome.details.push_back(line);
-    for (const std::string& path : picture.evidence) outcome.details.push_back("  " + path);
+    std::string part = "snapshot " + picture.snapshot + ": ";
+    part += picture.differing ? std::to_string(picture.differing) + " pixels differ, " + picture.note : picture.note;
+    outcome.details.push_back(part);
+    if (!picture.evidence.empty()) {
+      std::string pictures = "pictures";
+      for (const std::string& path : picture.evidence) pictures += " " + path;
+      outcome.details.push_back(pictures);
+    }
   }
   else if (!call.same) outcome.details.push_back("the snapshots are the same");
   outcome.same = outcome.summary.empty();

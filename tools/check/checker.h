@@ -15,7 +15,7 @@ struct CaseOutcome {
   std::string name;
   bool same = false;
   std::string summary;               // a few words: `same`, `call 1234`, `crashed: SIGSEGV`
-  std::vector<std::string> details;  // lines that say where and how it departs
+  std::vector<std::string> details;  // what says where and how it departs, part by part
 };
 
 // Where the checker works and how long a student's run may take.

@@ -58,8 +58,9 @@ std::string sandbox_line() {
                "folder writable.";
 }
 
-// Prints a submission's results as a block: its folder, then a line a case
-// and the lines that say where it departs.
+// Prints a submission's results as a block: its folder, then a line a case,
+// `NAME: same` or `NAME: differs: ` and where and how it departs, its parts
+// apart by ` | ` (a source line's text may hold any other mark).
 void print_result(const SubmissionResult& result, bool with_folder) {
   if (with_folder) std::cout << result.folder << ":\n";
   const std::string indent = with_folder ? "  " : "";
@@ -68,9 +69,9 @@ void print_result(const SubmissionResult& result, bool with_folder) {
     return;
   }
   for (const CaseOutcome& outcome : result.cases) {
-    std::cout << indent << outcome.name << ": " << (outcome.same ? "same" : "differs") << "\n";
-    if (outcome.same) continue;
-    for (const std::string& line : outcome.details) std::cout << indent << "    " << line << "\n";
+    std::cout << indent << outcome.name << ": " << (outcome.same ? "same" : "differs");
+    for (size_t i = 0; i < outcome.details.size(); ++i) std::cout << (i ? " | " : ": ") << outcome.details[i];
+    std::cout << "\n";
   }
 }
 
