@@ -128,6 +128,14 @@ bool prepare_reference(const CheckSettings& settings, const Case& check_case, st
              (run.signal ? ": " + signal_description(run.signal) : "") + run.failure;
     return false;
   }
+  // a run that made no trace did not start the program (the sandbox's own
+  // failure, say), and is kept as no result
+  const RunFiles files = run_files(folder);
+  std::error_code failure;
+  if (fs::file_size(files.trace, failure) == 0 || failure) {
+    *error = "the reference's run of case " + check_case.name + " made no trace: " + line_with(files.error, "");
+    return false;
+  }
   std::ofstream(folder + "/exit.txt") << run.exit_code << "\n";
   std::ofstream(stamp) << key;
   return true;

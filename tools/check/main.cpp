@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kBadArguments;
   }
   if (out.empty()) out = (fs::path(build_dir) / "check" / "out").string();
+  // the sandbox binds the folders it may write by their whole paths
+  out = fs::absolute(out).lexically_normal().string();
 
   std::string error;
   const std::vector<Program> programs = read_programs(root, &error);
