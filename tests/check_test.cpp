@@ -3,6 +3,7 @@
 // writes its submissions and its output into a folder of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,13 +45,18 @@ fs::path test_folder() {
   return fs::absolute(folder).lexically_normal();
 }
 
+// A file's text, empty when it cannot be read.
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // A submission: a copy of the reference file (relative to the root) with the
 // patches applied, in `folder`.
 void write_submission(const fs::path& folder, const std::string& file, const std::vector<Patch>& patches) {
-  std::ifstream in(fs::path(kRoot) / file);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string source = text.str();
+  std::string source = read_file(fs::path(kRoot) / file);
   for (const Patch& patch : patches) {
     const auto at = source.find(patch.from);
     ASSERT_NE(at, std::string::npos) << file << " no longer holds: " << patch.from;
@@ -209,5 +215,151 @@ TEST(Check, BadArgumentsEndWith64) {
     EXPECT_EQ(run_checker(work, arguments).status, 64) << arguments.front();
   }
 }
+
+// A prepared exercise, as exercises/exercises.txt lists it.
+struct Exercise {
+  std::string name, program;
+  std::vector<std::string> files, routines;
+};
+
+// Names an exercise in the test's messages.
+void PrintTo(const Exercise& exercise, std::ostream* out) { *out << exercise.name; }
+
+// The words of a field, split at spaces.
+std::vector<std::string> words_of(const std::string& field) {
+  std::istringstream in(field);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The rows of exercises/exercises.txt, its columns found by the header's names.
+std::vector<Exercise> listed_exercises() {
+  std::istringstream lines(read_file(fs::path(kRoot) / "exercises" / "exercises.txt"));
+  std::vector<std::string> columns;
+  std::vector<Exercise> exercises;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '|');) {
+      const auto first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
+      fields.push_back(first == std::string::npos ? "" : field.substr(first, last - first + 1));
+    }
+    if (columns.empty()) {
+      columns = fields;
+      continue;
+    }
+    const auto field = [&](const std::string& name) {
+      const auto at = std::find(columns.begin(), columns.end(), name) - columns.begin();
+      return size_t(at) < fields.size() ? fields[at] : std::string();
+    };
+    exercises.push_back({field("name"), field("program"), words_of(field("files")), words_of(field("routines"))});
+  }
+  return exercises;
+}
+
+// Where `from` has its matching close: the index just past the `}` that
+// closes the `{` at `from`, skipping comments, strings and characters.
+size_t matching_brace(const std::string& text, size_t from) {
+  int depth = 0;
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (text.compare(i, 2, "//") == 0) {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      i = text.find("*/", i + 2) + 1;
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i) i += text[i] == '\\';
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// The body of the routine `name` in `text`, from the `{` after its name at
+// the start of its definition (a line that begins with the definition's
+// words) to its matching `}`, as [begin, end); npos when there is none.
+std::pair<size_t, size_t> routine_body(const std::string& text, const std::string& name) {
+  for (size_t at = text.find(name + "("); at != std::string::npos; at = text.find(name + "(", at + 1)) {
+    const size_t line = text.rfind('\n', at) + 1;  // npos + 1 is the first line
+    const bool named_alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+    if (!named_alone || line >= text.size() || std::isspace(static_cast<unsigned char>(text[line])) ||
+        text[line] == '/' || text[line] == '#') {
+      continue;
+    }
+    // past the parameters' parentheses, a definition opens its body and a
+    // declaration ends
+    int depth = 0;
+    size_t i = at + name.size();
+    for (; i < text.size(); ++i) {
+      if (text[i] == '(') ++depth;
+      if (text[i] == ')' && --depth == 0) break;
+    }
+    const size_t open = text.find_first_of("{;", i);
+    if (open == std::string::npos || text[open] == ';') continue;
+    return {open, matching_brace(text, open)};
+  }
+  return {std::string::npos, std::string::npos};
+}
+
+class ShippedExercise : public ::testing::TestWithParam<Exercise> {};
+
+// As shipped, the exercise builds and differs from the reference; with the
+// reference's bodies of its routines put back, it is the reference's file
+// again and the same on every case. Both are checked at once, as a class.
+TEST_P(ShippedExercise, DiffersAndPassesWithTheReferencesRoutinesPutBack) {
+  const Exercise& exercise = GetParam();
+  const fs::path work = test_folder();
+  const fs::path shipped = work / "shipped", put_back = work / "put-back";
+  fs::create_directories(shipped);
+  fs::create_directories(put_back);
+  for (const std::string& file : exercise.files) {
+    const std::string name = fs::path(file).filename().string();
+    const std::string reference = read_file(fs::path(kRoot) / file);
+    std::string text = read_file(fs::path(kRoot) / "exercises" / exercise.name / name);
+    ASSERT_FALSE(text.empty()) << "exercises/" << exercise.name << "/" << name;
+    std::ofstream(shipped / name) << text;
+    for (const std::string& routine : exercise.routines) {
+      const auto [begin, end] = routine_body(text, routine);
+      const auto [reference_begin, reference_end] = routine_body(reference, routine);
+      if (reference_begin == std::string::npos) continue;  // a routine of the exercise's other file
+      ASSERT_NE(end, std::string::npos) << name << " has no body of " << routine;
+      text.replace(begin, end - begin, reference, reference_begin, reference_end - reference_begin);
+    }
+    EXPECT_EQ(text, reference) << name << " with the reference's routines put back is not the reference's file";
+    std::ofstream(put_back / name) << text;
+  }
+  const fs::path report = work / "class.md";
+  const Check check = run_checker(work, {"--report", report.string(), exercise.program, shipped.string(), put_back.string()});
+  EXPECT_EQ(check.status, kDiffers) << check.output;
+  std::istringstream rows(read_file(fs::path(report).replace_extension(".csv")));
+  std::string header, shipped_row, put_back_row;
+  std::getline(rows, header);
+  std::getline(rows, shipped_row);
+  std::getline(rows, put_back_row);
+  // a row: the folder, `built`, then a cell a case
+  const auto row_all_same = [&](const fs::path& folder) {
+    std::string row = "\"" + folder.string() + "\",\"built\"";
+    for (auto cases = std::count(header.begin(), header.end(), ',') - 1; cases > 0; --cases) row += ",\"same\"";
+    return row;
+  };
+  EXPECT_TRUE(shipped_row.starts_with("\"" + shipped.string() + "\",\"built\",")) << check.output;
+  EXPECT_NE(shipped_row, row_all_same(shipped)) << "no case differs as shipped: " << check.output;
+  EXPECT_EQ(put_back_row, row_all_same(put_back)) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()),
+                         [](const ::testing::TestParamInfo<Exercise>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+// a tree whose exercises.txt has no rows yet has nothing to instantiate
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedExercise);
 
 }  // namespace
