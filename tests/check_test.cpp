@@ -180,6 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
                 kDiffers, "crashed: SIGSEGV"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
+// The student's file is named to the compiler by its whole path, inside a
+// string of C++: a folder named with quotes and a backslash still builds,
+// and its call sites name it.
+TEST(Check, AFolderNamedWithQuotesAndABackslashBuilds) {
+  const fs::path work = test_folder();
+  const fs::path folder = work / "a \"quoted\" \\ folder";
+  write_submission(folder, "clipburst/clipburst.cpp",
+                   {{"  Code[FlagOf(kTop)] = P.y < W[kTop] ? 1 : 0;\n  Code[FlagOf(kBottom)] = P.y > W[kBottom] ? 1 : 0;",
+                     "  Code[FlagOf(kBottom)] = P.y < W[kTop] ? 1 : 0;\n  Code[FlagOf(kTop)] = P.y > W[kBottom] ? 1 : 0;"}});
+  const Check check = run_checker(work, {"clipburst", folder.string()});
+  EXPECT_EQ(check.status, kDiffers) << check.output;
+  EXPECT_NE(check.output.find(folder.filename().string() + "/clipburst.cpp:"), std::string::npos) << check.output;
+}
+
 TEST(Check, ASubmissionCannotWriteOutsideItsFolderInTheSandbox) {
   if (!fs::exists("/usr/bin/bwrap")) GTEST_SKIP() << "bubblewrap is not installed: the runs are not sandboxed";
   const fs::path work = test_folder();
