@@ -18,16 +18,11 @@ struct TraceLine {
   std::string call, site;
 };
 
-// The lines of a trace file, each parted.
-std::vector<TraceLine> read_trace(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<TraceLine> lines;
-  for (std::string line; std::getline(file, line);) {
-    const auto at = line.rfind(" @");
-    if (at == std::string::npos) lines.push_back({line, ""});
-    else lines.push_back({line.substr(0, at), line.substr(at + 2)});
-  }
-  return lines;
+// Parts a line of a trace.
+TraceLine parted(const std::string& line) {
+  const auto at = line.rfind(" @");
+  if (at == std::string::npos) return {line, ""};
+  return {line.substr(0, at), line.substr(at + 2)};
 }
 
 // The PNG files of a snapshot folder, sorted by name.
@@ -43,29 +38,28 @@ std::vector<std::string> snapshot_names(const std::string& folder) {
 
 }  // namespace
 
+// The traces are read a line at a time side by side: a class's checks
+// compare many long traces at once, and the checker's memory is copied
+// into every run it starts.
 CallDifference compare_traces(const std::string& student_path, const std::string& reference_path) {
-  const std::vector<TraceLine> student = read_trace(student_path), reference = read_trace(reference_path);
+  std::ifstream student(student_path), reference(reference_path);
   CallDifference difference;
-  const size_t common = std::min(student.size(), reference.size());
-  size_t i = 0;
-  while (i < common && student[i].call == reference[i].call) ++i;
-  if (i == student.size() && i == reference.size()) return difference;
-  difference.same = false;
-  difference.number = i + 1;
-  if (i < student.size()) {
-    difference.student = student[i].call;
-    difference.student_site = student[i].site;
+  std::string mine, theirs;
+  for (size_t number = 1;; ++number) {
+    const bool more_mine = static_cast<bool>(std::getline(student, mine));
+    const bool more_theirs = static_cast<bool>(std::getline(reference, theirs));
+    if (!more_mine && !more_theirs) return difference;
+    const TraceLine a = more_mine ? parted(mine) : TraceLine{}, b = more_theirs ? parted(theirs) : TraceLine{};
+    if (more_mine && more_theirs && a.call == b.call) continue;
+    return {false, number, a.call, b.call, a.site, b.site};
   }
-  if (i < reference.size()) {
-    difference.reference = reference[i].call;
-    difference.reference_site = reference[i].site;
-  }
-  return difference;
 }
 
 long last_call_time(const std::string& trace_path) {
-  const std::vector<TraceLine> lines = read_trace(trace_path);
-  return lines.empty() ? 0 : std::atol(lines.back().call.c_str());
+  std::ifstream trace(trace_path);
+  std::string line, last;
+  while (std::getline(trace, line)) last.swap(line);
+  return std::atol(last.c_str());
 }
 
 std::string site_with_text(const std::string& site, const std::string& root) {
