@@ -2,19 +2,12 @@
 // draws the same screens into a byte array, so start-up, the options, the
 // program's thread and the exit all count; and every program's demo.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "run_process.h"
 #include "program_list.h"
-
-extern char** environ;
 
 namespace {
 
@@ -22,26 +15,6 @@ constexpr double kTargetRatio = 4;
 
 const std::vector<std::string> kRasterfill = {RASTERCLASS_BIN_DIR "/rasterfill", "--headless", "--keys", "xxx"};
 const std::vector<std::string> kRasterfillPlain = {RASTERCLASS_BIN_DIR "/rasterfill_plain"};
-
-// Runs a program to its end with standard input and output on /dev/null,
-// and gives an empty string if it exited with 0, or what went wrong.
-std::string run_process(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int spawn_error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) return "cannot start " + command[0] + ": " + std::strerror(spawn_error);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return "lost " + command[0];
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return command[0] + " failed with status " + std::to_string(status);
-  return "";
-}
 
 // Keeps the first failure of a series of runs.
 void note_failure(std::string& first, const std::string& failure) {
@@ -51,9 +24,9 @@ void note_failure(std::string& first, const std::string& failure) {
 // The plain program's runs alone, for its wall time; a run that fails
 // stops the benchmark with its reason.
 void BM_plain_rasterfill_process(benchmark::State& state) {
-  std::string error = run_process(kRasterfillPlain);
+  std::string error = rc::bench::run_process(kRasterfillPlain);
   if (!error.empty()) return state.SkipWithError(error.c_str());
-  for (auto _ : state) note_failure(error, run_process(kRasterfillPlain));
+  for (auto _ : state) note_failure(error, rc::bench::run_process(kRasterfillPlain));
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
 
@@ -61,12 +34,12 @@ void BM_plain_rasterfill_process(benchmark::State& state) {
 // run of each, untimed, checks that both work and brings them into the
 // page cache.
 void BM_rasterfill_process(benchmark::State& state) {
-  std::string error = run_process(kRasterfill);
-  if (error.empty()) error = run_process(kRasterfillPlain);
+  std::string error = rc::bench::run_process(kRasterfill);
+  if (error.empty()) error = rc::bench::run_process(kRasterfillPlain);
   if (!error.empty()) return state.SkipWithError(error.c_str());
   rc::bench::time_against_plain(
-      state, kTargetRatio, [&] { note_failure(error, run_process(kRasterfill)); },
-      [&] { note_failure(error, run_process(kRasterfillPlain)); });
+      state, kTargetRatio, [&] { note_failure(error, rc::bench::run_process(kRasterfill)); },
+      [&] { note_failure(error, rc::bench::run_process(kRasterfillPlain)); });
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
 
@@ -75,9 +48,9 @@ void BM_rasterfill_process(benchmark::State& state) {
 void BM_demo_run(benchmark::State& state, const rc::ListedProgram& program) {
   std::vector<std::string> command = program.demo_arguments();
   command.insert(command.begin(), RASTERCLASS_BIN_DIR "/" + program.name);
-  std::string error = run_process(command);
+  std::string error = rc::bench::run_process(command);
   if (!error.empty()) return state.SkipWithError(error.c_str());
-  for (auto _ : state) note_failure(error, run_process(command));
+  for (auto _ : state) note_failure(error, rc::bench::run_process(command));
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
 

@@ -46,14 +46,11 @@ function(rasterclass_linked_sources target out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Embeds the texts of the program `name` (its folder and target of that
-# name) into it: the object library NAME_texts, which the program links,
-# defines rc::embedded_texts() from a file that the build writes afresh
-# whenever one of the texts changes (cmake/embed_texts.cmake). The sources
-# are PROGRAM/PROGRAM.cpp first, the other C++ files of the folder, then
-# the shared files of the libraries the program links, sorted by path; the
-# gloss table is PROGRAM/gloss.txt.
-function(rasterclass_program_texts name)
+# The sources of the program `name` (its folder and target of that name),
+# relative to the root, in `out`: PROGRAM/PROGRAM.cpp first, the other C++
+# files of the folder, then the shared files of the libraries the program
+# links, sorted by path.
+function(rasterclass_program_sources name out)
   set(folder "${PROJECT_SOURCE_DIR}/${name}")
   file(GLOB own RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   set(main "${name}/${name}.cpp")
@@ -63,7 +60,17 @@ function(rasterclass_program_texts name)
   rasterclass_linked_sources(${name} shared)
   list(REMOVE_ITEM shared "${main}" ${own})
   list(SORT shared)
-  set(sources "${main}" ${own} ${shared})
+  set(${out} "${main}" ${own} ${shared} PARENT_SCOPE)
+endfunction()
+
+# Embeds the texts of the program `name` (its folder and target of that
+# name) into it: the object library NAME_texts, which the program links,
+# defines rc::embedded_texts() from a file that the build writes afresh
+# whenever one of the texts changes (cmake/embed_texts.cmake). The sources
+# are those of rasterclass_program_sources; the gloss table is
+# PROGRAM/gloss.txt.
+function(rasterclass_program_texts name)
+  rasterclass_program_sources(${name} sources)
 
   set(gloss "${name}/gloss.txt")
   set(inputs ${sources} ${gloss})
