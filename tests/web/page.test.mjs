@@ -330,6 +330,8 @@ for (const { width, height, factor } of kScreens) {
       const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1 });
       await page.goto(`${address}index.html?${new URLSearchParams({ program: "rasterfill", keys: "{Nope}" })}`);
       await page.waitForFunction(() => !document.querySelector("#errors").hidden);
+      // the page fits the screen again in the frame after the errors changed the side's size
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const boxes = await page.evaluate(() => Object.fromEntries(["canvas", "controls", "status-text", "errors", "keys-box"]
         .map((id) => [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
       assert.deepEqual([boxes.canvas.width, boxes.canvas.height], [640 * factor, 480 * factor]);
