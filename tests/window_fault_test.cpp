@@ -125,7 +125,8 @@ TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
   ASSERT_GE(reader, 0) << std::strerror(errno);
   // two keys pass the first two screens, their delays a hundred times as fast
   RunningProgram program = start("rasterfill", {"--speed", "100", "--keys", "xx", "--snapshot-dir", snapshots()});
-  const auto window = find_window(display_, "rasterfill", kWindowTimeout);
+  // found by the title it has at that speed: the bare name stands only until the window shows its state
+  const auto window = find_window(display_, "rasterfill - 100x", kWindowTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
 
   // the figure's last arc is drawn just before the fill

@@ -15,10 +15,8 @@ namespace rc::test {
 class WindowRun : public ::testing::Test {
  protected:
   // How long a window may take to appear, and a run to end or a call to
-  // come into its trace once it is due. A sanitized build on a loaded
-  // machine has taken over 5 s to show its window; a test that finds it
-  // sooner goes on at once.
-  static constexpr Milliseconds kWindowTimeout{20000};
+  // come into its trace once it is due.
+  static constexpr Milliseconds kWindowTimeout{5000};
   static constexpr Milliseconds kEndTimeout{5000};
 
   // Skips the test where no virtual display could be started; makes the
