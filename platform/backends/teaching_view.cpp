@@ -33,13 +33,7 @@ bool TeachingView::refresh() {
     glosses_ = program_glosses().english_of(texts);
     changed = true;
   }
-  if (changed && !in_history_) show_live();
   return changed;
-}
-
-void TeachingView::show_live() {
-  place_ = live_place_;
-  calls_ = live_calls_;
 }
 
 // While live the picture shown is the newest kept: a back-end that holds
@@ -77,10 +71,7 @@ bool TeachingView::go(size_t position) {
   return was_in_history;
 }
 
-void TeachingView::go_live() {
-  in_history_ = false;
-  show_live();
-}
+void TeachingView::go_live() { in_history_ = false; }
 
 bool TeachingView::show_moment(size_t position) {
   std::optional<HistoryMoment> moment;
@@ -91,8 +82,8 @@ bool TeachingView::show_moment(size_t position) {
   in_history_ = true;
   position_ = position;
   picture_ = std::move(moment->picture);
-  place_ = source_place(moment->site);
-  calls_ = {moment->call};
+  moment_place_ = source_place(moment->site);
+  moment_calls_ = {moment->call};
   return true;
 }
 

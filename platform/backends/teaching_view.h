@@ -54,10 +54,10 @@ class TeachingView {
 
   // --- what the view shows ---
   // The line to highlight.
-  const SourcePlace& place() const { return place_; }
+  const SourcePlace& place() const { return in_history_ ? moment_place_ : live_place_; }
   // The latest call first ("putpixel 401 150 4"), then the ones before it:
   // eight at most while live, the moment's own call alone in the history.
-  const std::vector<std::string>& calls() const { return calls_; }
+  const std::vector<std::string>& calls() const { return in_history_ ? moment_calls_ : live_calls_; }
   // The English of the texts on the screen now that have one, in their order.
   const std::vector<std::string>& glosses() const { return glosses_; }
 
@@ -81,19 +81,19 @@ class TeachingView {
  private:
   // Reads the moment at `position` of the history into the view.
   bool show_moment(size_t position);
-  void show_live();
 
   Watchers& watchers_;
   uint64_t calls_version_ = 0, texts_version_ = 0;
   std::vector<std::string> live_calls_;  // latest first
   SourcePlace live_place_;
 
-  SourcePlace place_;
-  std::vector<std::string> calls_;
   std::vector<std::string> glosses_;
   bool in_history_ = false;
+  // the moment shown, while in the history
   size_t position_ = 0;
   IndexedImage picture_;
+  SourcePlace moment_place_;
+  std::vector<std::string> moment_calls_;
 };
 
 }  // namespace rc
