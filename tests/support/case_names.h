@@ -1,0 +1,29 @@
+// The names of parameterised tests' cases, as gtest and ctest show them: a
+// case named by its words, never by its number or its bytes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+namespace rc::test {
+
+// A text as a test's name: gtest takes letters, digits and underscores
+// alone, so every other character becomes an underscore.
+inline std::string test_name_of(std::string_view text) {
+  std::string name;
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// The name generator (INSTANTIATE_TEST_SUITE_P's fourth argument) of a
+// table whose cases carry their own `name`.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return test_name_of(info.param.name);
+  }
+};
+
+}  // namespace rc::test
