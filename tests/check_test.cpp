@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"  const double t = Radians(angle);", "  const double t = Radians(-angle);"}, 24},
         Fault{"ProjectionCentreRowOffByOne", "wirespin", "wirespin/wirespin.cpp",
               {"constexpr Int kCentreRow = 240;", "constexpr Int kCentreRow = 241;"}, 5}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+    rc::test::CaseName{});
 
 // Submissions that fail other than by drawing differently, and what the
 // check must say of each.
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kDiffers, "runtime error 202"},
         Failure{"Crashes", {"  stackcheck();\n  if (!OnScreen(x, y)) return;", "  *reinterpret_cast<volatile int*>(0) = x;"},
                 kDiffers, "crashed: SIGSEGV"}),
-    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+    rc::test::CaseName{});
 
 // The student's file is named to the compiler by its whole path, inside a
 // string of C++: a folder named with quotes and a backslash still builds,
@@ -367,12 +369,7 @@ TEST_P(ShippedExercise, DiffersAndPassesWithTheReferencesRoutinesPutBack) {
   EXPECT_EQ(put_back_row, row_all_same(put_back)) << check.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()),
-                         [](const ::testing::TestParamInfo<Exercise>& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()), rc::test::CaseName{});
 // a tree whose exercises.txt has no rows yet has nothing to instantiate
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedExercise);
 

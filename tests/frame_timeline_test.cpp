@@ -4,7 +4,6 @@
 // the frames it gives and what they covered.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "frame_timeline.h"
+#include "support/case_names.h"
 
 namespace rc {
 namespace {
@@ -111,14 +111,7 @@ TEST_P(RecordingCase, GivesTheFramesOfTheTable) {
   EXPECT_EQ(json({timeline.covered_width(), timeline.covered_height()}), c.content.at("screen"));
 }
 
-// A case's name as a test's: its words joined by underscores.
-std::string test_name(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, RecordingCase, testing::ValuesIn(table_cases()), test_name);
+INSTANTIATE_TEST_SUITE_P(Table, RecordingCase, testing::ValuesIn(table_cases()), test::CaseName{});
 
 }  // namespace
 }  // namespace rc

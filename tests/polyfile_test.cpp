@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image.h"
+#include "support/case_names.h"
 #include "support/golden.h"
 #include "support/pictures.h"
 #include "support/programs.h"
@@ -52,7 +53,7 @@ PolyfileRun run_polyfile(const std::string& name, const char* content, std::vect
   return run;
 }
 
-class ShippedFile : public ::testing::Test {
+class PolyfileShippedFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::ifstream in(kShippedFile, std::ios::binary);
@@ -61,9 +62,9 @@ class ShippedFile : public ::testing::Test {
   }
   static PolyfileRun run_;
 };
-PolyfileRun ShippedFile::run_;
+PolyfileRun PolyfileShippedFile::run_;
 
-TEST_F(ShippedFile, FillsTheTriangleInLightCyan) {
+TEST_F(PolyfileShippedFile, FillsTheTriangleInLightCyan) {
   ASSERT_EQ(run_.result.exit_code, 0) << run_.result.err;
   const IndexedImage& screen = run_.screen;
   EXPECT_EQ(pixel(screen, 100, 100), kLightCyan);
@@ -75,12 +76,12 @@ TEST_F(ShippedFile, FillsTheTriangleInLightCyan) {
   EXPECT_NE(pixel(screen, 200, 301), kLightCyan);
 }
 
-TEST_F(ShippedFile, FillsBothFiguresUpToTheirOutlines) {
+TEST_F(PolyfileShippedFile, FillsBothFiguresUpToTheirOutlines) {
   expect_filled_region(run_.screen, 340, 150, kYellow, kRed);
   expect_filled_region(run_.screen, 515, 110, kGreen, kRed);
 }
 
-TEST_F(ShippedFile, WritesTheThreeCaptionsInMagenta) {
+TEST_F(PolyfileShippedFile, WritesTheThreeCaptionsInMagenta) {
   const int kCaptionTop = 50, kGlyph = 8;
   for (int left : {90, 270, 480}) {
     int magenta = 0;
@@ -90,7 +91,7 @@ TEST_F(ShippedFile, WritesTheThreeCaptionsInMagenta) {
   }
 }
 
-TEST_F(ShippedFile, MatchesTheGoldenPicture) {
+TEST_F(PolyfileShippedFile, MatchesTheGoldenPicture) {
   EXPECT_TRUE(matches_golden(run_.screen, std::string(RASTERCLASS_GOLDEN_DIR) + "/polyfile/screen.png",
                              RASTERCLASS_EVIDENCE_DIR));
 }
@@ -113,7 +114,7 @@ const SameTriangleCase kSameTriangleCases[] = {
     {"NoLineEndAtTheEnd", lines().substr(0, lines().size() - 1)},
 };
 
-class SameTriangle : public ShippedFile, public ::testing::WithParamInterface<SameTriangleCase> {};
+class SameTriangle : public PolyfileShippedFile, public ::testing::WithParamInterface<SameTriangleCase> {};
 
 TEST_P(SameTriangle, DrawsTheSamePicture) {
   const PolyfileRun run = run_polyfile(GetParam().name, GetParam().content.c_str());
@@ -121,11 +122,10 @@ TEST_P(SameTriangle, DrawsTheSamePicture) {
   EXPECT_EQ(run.screen.pixels, run_.screen.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, SameTriangle, ::testing::ValuesIn(kSameTriangleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Polyfile, SameTriangle, ::testing::ValuesIn(kSameTriangleCases), CaseName{});
 
 // The file name on the command line replaces text.txt.
-TEST_F(ShippedFile, ReadsTheFileThatTheCommandLineNames) {
+TEST_F(PolyfileShippedFile, ReadsTheFileThatTheCommandLineNames) {
   const PolyfileRun run = run_polyfile("argument", nullptr, {kShippedFile});
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(run.screen.pixels, run_.screen.pixels);
@@ -181,8 +181,7 @@ TEST_P(FileFailure, StopsWithTheRuntimeErrorBeforeFilling) {
   for (int fill : {kLightCyan, kYellow, kGreen}) EXPECT_EQ(count_colour(run.screen, fill), 0) << "colour " << fill;
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, FileFailure, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Polyfile, FileFailure, ::testing::ValuesIn(kFailureCases), CaseName{});
 
 // A folder where the file should be opens like a file but has nothing to
 // read; read as an empty file it would fill nothing and end as if all were

@@ -33,7 +33,7 @@ int screen_snapshot(int edges, int screen) { return 1 + 4 * edges + screen; }
 const std::vector<int> kTriangle = {3, 100, 100, 200, 300, 200, 300, 50, 250, 50, 250, 100, 100};
 constexpr int kTriangleEdges = 3;
 
-class TriangleRun : public ::testing::Test {
+class PolyfillTriangleRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = fresh_folder("polyfill-triangle");
@@ -47,10 +47,10 @@ class TriangleRun : public ::testing::Test {
   static std::string folder_;
   static ProgramResult result_;
 };
-std::string TriangleRun::folder_;
-ProgramResult TriangleRun::result_;
+std::string PolyfillTriangleRun::folder_;
+ProgramResult PolyfillTriangleRun::result_;
 
-TEST_F(TriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
+TEST_F(PolyfillTriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
   std::string expected = "Введите кол-во рёбер в фигуре\n3\n";
   const char* axes[] = {"x", "y", "x", "y"};
   for (int i = 0; i < 4 * kTriangleEdges; ++i) {
@@ -60,7 +60,7 @@ TEST_F(TriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
   EXPECT_EQ(result_.out, expected);
 }
 
-TEST_F(TriangleRun, FillsTheTriangleInWhite) {
+TEST_F(PolyfillTriangleRun, FillsTheTriangleInWhite) {
   const IndexedImage fill = screen(1);
   EXPECT_EQ(pixel(fill, 100, 100), kWhite);
   EXPECT_NE(pixel(fill, 99, 100), kWhite);
@@ -71,7 +71,7 @@ TEST_F(TriangleRun, FillsTheTriangleInWhite) {
   EXPECT_TRUE(matches(1, "scanfill.png"));
 }
 
-TEST_F(TriangleRun, FillsTheEightSidedOutlineLineByLine) {
+TEST_F(PolyfillTriangleRun, FillsTheEightSidedOutlineLineByLine) {
   const IndexedImage outline = screen(2);
   expect_filled_region(outline, 100, 250, kYellow, kRed);
   // the seed's run on row 250 reaches from x = 2 to x = 199
@@ -81,14 +81,14 @@ TEST_F(TriangleRun, FillsTheEightSidedOutlineLineByLine) {
   EXPECT_TRUE(matches(2, "linefill.png"));
 }
 
-TEST_F(TriangleRun, FillsTheWholeSquareFourConnected) {
+TEST_F(PolyfillTriangleRun, FillsTheWholeSquareFourConnected) {
   const IndexedImage square = screen(3);
   expect_filled_region(square, 110, 150, kBlue, kRed);
   EXPECT_EQ(count_colour(square, kBlue), 99 * 99);
   EXPECT_TRUE(matches(3, "fill4.png"));
 }
 
-TEST_F(TriangleRun, EndsInGraphicsWithExitCodeZero) {
+TEST_F(PolyfillTriangleRun, EndsInGraphicsWithExitCodeZero) {
   EXPECT_EQ(result_.exit_code, 0) << result_.err;
   const IndexedImage end = screen(4);
   EXPECT_EQ(end.width, 640);

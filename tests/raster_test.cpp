@@ -479,7 +479,8 @@ TEST_P(OpenFillTest, StopsAtTheCanvasEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OpenFillTest,
-                         ::testing::Values(Seed{"LeftOfTheWall", {5, 12}}, Seed{"RightOfTheWall", {20, 5}}), CaseName{});
+                         ::testing::Values(Seed{"LeftOfTheWall", {5, 12}}, Seed{"RightOfTheWall", {20, 5}}),
+                         CaseName{});
 
 TEST(FloodFillTest, SeedOnTheBorderFillsNothing) {
   Raster canvas;

@@ -12,6 +12,7 @@
 
 #include "image.h"
 #include "screen.h"
+#include "support/case_names.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/trace.h"
@@ -172,6 +173,7 @@ TEST(Solidspin, ComesBackToTheFirstPictureAfterAWholeTurn) {
 // --- the keys ---
 
 struct KeyCase {
+  const char* name;
   const char* keys;
   int frames;           // drawn after Enter
   bool turned_shown;    // whether a turned picture was ever shown
@@ -198,14 +200,15 @@ TEST_P(SolidspinKey, EndsTheAnimationAfterTheFrameItArrivedIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, SolidspinKey,
+    Solidspin, SolidspinKey,
     ::testing::Values(
         // waiting when the loop starts: one frame, never shown
-        KeyCase{"{Enter}x", 1, false},
+        KeyCase{"WaitingAtTheStart", "{Enter}x", 1, false},
         // typed before Enter, the key belongs to the discarded line
-        KeyCase{"x{Enter}{wait 1000}y", 2, true},
+        KeyCase{"TypedBeforeEnter", "x{Enter}{wait 1000}y", 2, true},
         // pressed during the second frame's pause
-        KeyCase{"{Enter}{wait 1000}x", 2, true}));
+        KeyCase{"PressedInTheSecondFrame", "{Enter}{wait 1000}x", 2, true}),
+    CaseName{});
 
 }  // namespace
 }  // namespace rc::test

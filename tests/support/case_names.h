@@ -10,10 +10,20 @@
 namespace rc::test {
 
 // A text as a test's name: gtest takes letters, digits and underscores
-// alone, so every other character becomes an underscore.
+// alone, so each run of other characters between words becomes one
+// underscore ("one end, inside" is one_end_inside).
 inline std::string test_name_of(std::string_view text) {
   std::string name;
-  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  bool gap = false;
+  for (const char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+      gap = true;
+      continue;
+    }
+    if (gap && !name.empty()) name += '_';
+    gap = false;
+    name += c;
+  }
   return name;
 }
 
