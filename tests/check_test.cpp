@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,10 +83,19 @@ Check run_checker(const fs::path& work, const std::vector<std::string>& argument
   return check;
 }
 
-// The number of the first differing call the checker names, or 0.
+// The number of the first differing call the checker names ("call 68 |
+// student ..."), or 0. Read without <regex>, whose code GCC 12 warns of in
+// a sanitized build.
 int first_differing_call(const std::string& output) {
-  std::smatch match;
-  return std::regex_search(output, match, std::regex("call ([0-9]+) [|] student")) ? std::stoi(match[1]) : 0;
+  const std::string kBefore = "call ", kAfter = " | student";
+  for (size_t after = output.find(kAfter); after != std::string::npos; after = output.find(kAfter, after + 1)) {
+    const size_t before = output.rfind(kBefore, after);
+    if (before == std::string::npos) break;
+    const std::string number = output.substr(before + kBefore.size(), after - before - kBefore.size());
+    if (!number.empty() && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return std::stoi(number);
+  }
+  return 0;
 }
 
 TEST(Check, ReferenceFilesAsTheStudentsAreTheSameOnEveryCase) {
