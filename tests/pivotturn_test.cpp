@@ -84,7 +84,7 @@ const TurnCase kTurns[] = {
 
 // One run through every case, a cycle each; "yes" as well as "y" asks for
 // another, and every cycle starts again from the same rectangle.
-TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
+TEST(Run, TurnsTheRectangleAboutTheEnteredCentre) {
   std::string script;
   for (size_t i = 0; i < std::size(kTurns); ++i) {
     script += std::string(kTurns[i].typed) + "xx";
@@ -103,7 +103,7 @@ TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
 
 // The mode handed to initgraph is the program's own variable: zero at the
 // first start of graphics, then the mode that the start before chose.
-TEST(Pivotturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+TEST(Run, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
   const std::string trace = fresh_folder("pivotturn-mode") + "/trace.txt";
   const std::string kCycle = "200 280{Enter}90{Enter}xx";
   const ProgramResult result = run_program(
@@ -139,14 +139,14 @@ TEST_P(EndingAnswer, EndsTheProgram) {
               ::testing::EndsWith("Хотите ввести другие координаты цетра вращения(y/n)\n" + typed + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pivotturn, EndingAnswer,
+INSTANTIATE_TEST_SUITE_P(Answers, EndingAnswer,
                          ::testing::Values(Answer{"CapitalY", "Y"}, Answer{"No", "n"}, Answer{"EmptyLine", ""},
                                            Answer{"YNotFirst", "no y"}),
                          CaseName{});
 
 // A function key gives two codes: the first key wait takes the zero, the
 // second its scan code, so the turned picture is left at once.
-TEST(Pivotturn, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
+TEST(Run, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
   const std::string trace = fresh_folder("pivotturn-f1") + "/trace.txt";
   const ProgramResult result =
       run_program("pivotturn", {"--headless", "--keys", "200 280{Enter}90{Enter}{F1}n{Enter}", "--trace", trace});
@@ -185,7 +185,7 @@ TEST_P(BadNumber, EndsWithRuntimeError106AndSaysWhatWasTyped) {
   EXPECT_THAT(result.err, ::testing::HasSubstr(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pivotturn, BadNumber, ::testing::ValuesIn(kBadNumbers), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Numbers, BadNumber, ::testing::ValuesIn(kBadNumbers), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

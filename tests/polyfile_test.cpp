@@ -53,7 +53,7 @@ PolyfileRun run_polyfile(const std::string& name, const char* content, std::vect
   return run;
 }
 
-class PolyfileShippedFile : public ::testing::Test {
+class ShippedFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::ifstream in(kShippedFile, std::ios::binary);
@@ -62,9 +62,9 @@ class PolyfileShippedFile : public ::testing::Test {
   }
   static PolyfileRun run_;
 };
-PolyfileRun PolyfileShippedFile::run_;
+PolyfileRun ShippedFile::run_;
 
-TEST_F(PolyfileShippedFile, FillsTheTriangleInLightCyan) {
+TEST_F(ShippedFile, FillsTheTriangleInLightCyan) {
   ASSERT_EQ(run_.result.exit_code, 0) << run_.result.err;
   const IndexedImage& screen = run_.screen;
   EXPECT_EQ(pixel(screen, 100, 100), kLightCyan);
@@ -76,12 +76,12 @@ TEST_F(PolyfileShippedFile, FillsTheTriangleInLightCyan) {
   EXPECT_NE(pixel(screen, 200, 301), kLightCyan);
 }
 
-TEST_F(PolyfileShippedFile, FillsBothFiguresUpToTheirOutlines) {
+TEST_F(ShippedFile, FillsBothFiguresUpToTheirOutlines) {
   expect_filled_region(run_.screen, 340, 150, kYellow, kRed);
   expect_filled_region(run_.screen, 515, 110, kGreen, kRed);
 }
 
-TEST_F(PolyfileShippedFile, WritesTheThreeCaptionsInMagenta) {
+TEST_F(ShippedFile, WritesTheThreeCaptionsInMagenta) {
   const int kCaptionTop = 50, kGlyph = 8;
   for (int left : {90, 270, 480}) {
     int magenta = 0;
@@ -91,7 +91,7 @@ TEST_F(PolyfileShippedFile, WritesTheThreeCaptionsInMagenta) {
   }
 }
 
-TEST_F(PolyfileShippedFile, MatchesTheGoldenPicture) {
+TEST_F(ShippedFile, MatchesTheGoldenPicture) {
   EXPECT_TRUE(matches_golden(run_.screen, std::string(RASTERCLASS_GOLDEN_DIR) + "/polyfile/screen.png",
                              RASTERCLASS_EVIDENCE_DIR));
 }
@@ -114,7 +114,7 @@ const SameTriangleCase kSameTriangleCases[] = {
     {"NoLineEndAtTheEnd", lines().substr(0, lines().size() - 1)},
 };
 
-class SameTriangle : public PolyfileShippedFile, public ::testing::WithParamInterface<SameTriangleCase> {};
+class SameTriangle : public ShippedFile, public ::testing::WithParamInterface<SameTriangleCase> {};
 
 TEST_P(SameTriangle, DrawsTheSamePicture) {
   const PolyfileRun run = run_polyfile(GetParam().name, GetParam().content.c_str());
@@ -122,10 +122,10 @@ TEST_P(SameTriangle, DrawsTheSamePicture) {
   EXPECT_EQ(run.screen.pixels, run_.screen.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, SameTriangle, ::testing::ValuesIn(kSameTriangleCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Files, SameTriangle, ::testing::ValuesIn(kSameTriangleCases), CaseName{});
 
 // The file name on the command line replaces text.txt.
-TEST_F(PolyfileShippedFile, ReadsTheFileThatTheCommandLineNames) {
+TEST_F(ShippedFile, ReadsTheFileThatTheCommandLineNames) {
   const PolyfileRun run = run_polyfile("argument", nullptr, {kShippedFile});
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(run.screen.pixels, run_.screen.pixels);
@@ -133,7 +133,7 @@ TEST_F(PolyfileShippedFile, ReadsTheFileThatTheCommandLineNames) {
 
 // A character 26 ends the file: the numbers after it read as 0, so only
 // the first two edges remain, as in a file that stops there.
-TEST(Polyfile, CharacterTwentySixEndsTheFile) {
+TEST(Run, CharacterTwentySixEndsTheFile) {
   std::string two_edges;
   for (int i = 0; i < 8; ++i) two_edges += std::string(kTriangleNumbers[i]) + "\n";
   const PolyfileRun cut = run_polyfile("ctrl-z", (two_edges + "\x1A" + "50\n250\n100\n100\n").c_str());
@@ -145,7 +145,7 @@ TEST(Polyfile, CharacterTwentySixEndsTheFile) {
 
 // An empty file is eight edges at (0, 0): nothing to fill, and the seed
 // fills run as usual.
-TEST(Polyfile, EmptyFileFillsNoPolygon) {
+TEST(Run, EmptyFileFillsNoPolygon) {
   const PolyfileRun run = run_polyfile("empty", "");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(count_colour(run.screen, kLightCyan), 0);
@@ -181,12 +181,12 @@ TEST_P(FileFailure, StopsWithTheRuntimeErrorBeforeFilling) {
   for (int fill : {kLightCyan, kYellow, kGreen}) EXPECT_EQ(count_colour(run.screen, fill), 0) << "colour " << fill;
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, FileFailure, ::testing::ValuesIn(kFailureCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Files, FileFailure, ::testing::ValuesIn(kFailureCases), CaseName{});
 
 // A folder where the file should be opens like a file but has nothing to
 // read; read as an empty file it would fill nothing and end as if all were
 // well. It is runtime error 5, and the message says why.
-TEST(PolyfileFolder, InPlaceOfTheFileIsRuntimeError5) {
+TEST(Folder, InPlaceOfTheFileIsRuntimeError5) {
   const std::string folder = fresh_folder("polyfile-folder");
   std::filesystem::create_directory(folder + "/text.txt");
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{folder}}) {

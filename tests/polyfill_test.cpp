@@ -33,7 +33,7 @@ int screen_snapshot(int edges, int screen) { return 1 + 4 * edges + screen; }
 const std::vector<int> kTriangle = {3, 100, 100, 200, 300, 200, 300, 50, 250, 50, 250, 100, 100};
 constexpr int kTriangleEdges = 3;
 
-class PolyfillTriangleRun : public ::testing::Test {
+class TriangleRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = fresh_folder("polyfill-triangle");
@@ -47,10 +47,10 @@ class PolyfillTriangleRun : public ::testing::Test {
   static std::string folder_;
   static ProgramResult result_;
 };
-std::string PolyfillTriangleRun::folder_;
-ProgramResult PolyfillTriangleRun::result_;
+std::string TriangleRun::folder_;
+ProgramResult TriangleRun::result_;
 
-TEST_F(PolyfillTriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
+TEST_F(TriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
   std::string expected = "Введите кол-во рёбер в фигуре\n3\n";
   const char* axes[] = {"x", "y", "x", "y"};
   for (int i = 0; i < 4 * kTriangleEdges; ++i) {
@@ -60,7 +60,7 @@ TEST_F(PolyfillTriangleRun, AsksForEveryCoordinateAndEchoesTheAnswers) {
   EXPECT_EQ(result_.out, expected);
 }
 
-TEST_F(PolyfillTriangleRun, FillsTheTriangleInWhite) {
+TEST_F(TriangleRun, FillsTheTriangleInWhite) {
   const IndexedImage fill = screen(1);
   EXPECT_EQ(pixel(fill, 100, 100), kWhite);
   EXPECT_NE(pixel(fill, 99, 100), kWhite);
@@ -71,7 +71,7 @@ TEST_F(PolyfillTriangleRun, FillsTheTriangleInWhite) {
   EXPECT_TRUE(matches(1, "scanfill.png"));
 }
 
-TEST_F(PolyfillTriangleRun, FillsTheEightSidedOutlineLineByLine) {
+TEST_F(TriangleRun, FillsTheEightSidedOutlineLineByLine) {
   const IndexedImage outline = screen(2);
   expect_filled_region(outline, 100, 250, kYellow, kRed);
   // the seed's run on row 250 reaches from x = 2 to x = 199
@@ -81,21 +81,21 @@ TEST_F(PolyfillTriangleRun, FillsTheEightSidedOutlineLineByLine) {
   EXPECT_TRUE(matches(2, "linefill.png"));
 }
 
-TEST_F(PolyfillTriangleRun, FillsTheWholeSquareFourConnected) {
+TEST_F(TriangleRun, FillsTheWholeSquareFourConnected) {
   const IndexedImage square = screen(3);
   expect_filled_region(square, 110, 150, kBlue, kRed);
   EXPECT_EQ(count_colour(square, kBlue), 99 * 99);
   EXPECT_TRUE(matches(3, "fill4.png"));
 }
 
-TEST_F(PolyfillTriangleRun, EndsInGraphicsWithExitCodeZero) {
+TEST_F(TriangleRun, EndsInGraphicsWithExitCodeZero) {
   EXPECT_EQ(result_.exit_code, 0) << result_.err;
   const IndexedImage end = screen(4);
   EXPECT_EQ(end.width, 640);
   EXPECT_EQ(end.height, 480);
 }
 
-TEST(Polyfill, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
+TEST(Run, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
   const std::string folder = fresh_folder("polyfill-none");
   const ProgramResult result = run_program("polyfill", {"--headless", "--keys", dialogue({0}), "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -105,7 +105,7 @@ TEST(Polyfill, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
 
 // A triangle far larger than the screen: its long edge crosses row y at
 // x = 2y, and only the part on the screen is drawn.
-TEST(Polyfill, FillsTheVisiblePartOfAPolygonOffTheScreen) {
+TEST(Run, FillsTheVisiblePartOfAPolygonOffTheScreen) {
   const std::string folder = fresh_folder("polyfill-offscreen");
   const ProgramResult result = run_program(
       "polyfill",
@@ -118,7 +118,7 @@ TEST(Polyfill, FillsTheVisiblePartOfAPolygonOffTheScreen) {
   EXPECT_EQ(count_colour(fill, kWhite), expected);
 }
 
-TEST(Polyfill, ANumberThatCannotBeReadStopsWithRuntimeError106) {
+TEST(Run, ANumberThatCannotBeReadStopsWithRuntimeError106) {
   const ProgramResult result = run_program("polyfill", {"--headless", "--keys", "3{Enter}1O0{Enter}"});
   EXPECT_EQ(result.exit_code, 106);
   EXPECT_THAT(result.err, ::testing::HasSubstr("Runtime error 106"));

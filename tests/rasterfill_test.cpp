@@ -27,7 +27,7 @@ constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightG
 
 // One headless run of all three screens, shared by the tests that read it:
 // a snapshot at each screen's key wait, 001 to 003, and 004 at the end.
-class RasterfillRun : public ::testing::Test {
+class WholeRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = fresh_folder("rasterfill-run");
@@ -53,9 +53,9 @@ class RasterfillRun : public ::testing::Test {
   static ProgramResult result_;
   static std::vector<std::string> trace_;
 };
-std::string RasterfillRun::folder_;
-ProgramResult RasterfillRun::result_;
-std::vector<std::string> RasterfillRun::trace_;
+std::string WholeRun::folder_;
+ProgramResult WholeRun::result_;
+std::vector<std::string> WholeRun::trace_;
 
 // The fill lines of each half, by row, from the trace: "line BeginX y EndX y"
 // after "setcolor 4" belongs to the red half, after "setcolor 14" to the yellow.
@@ -84,7 +84,7 @@ Fill fill_lines(const std::vector<std::string>& calls) {
   return fill;
 }
 
-TEST_F(RasterfillRun, EndsNormallyAfterThreeKeys) {
+TEST_F(WholeRun, EndsNormallyAfterThreeKeys) {
   EXPECT_EQ(result_.exit_code, 0) << result_.err;
   // the second and third prompts follow the first on its row
   EXPECT_EQ(result_.out, "\nНажмите клавишуНажмите клавишуНажмите клавишу");
@@ -95,7 +95,7 @@ TEST_F(RasterfillRun, EndsNormallyAfterThreeKeys) {
   EXPECT_EQ(seen, waits) << "the triangle takes 3.75 s, the squares 2 x 2.401 s, the figure no time";
 }
 
-TEST_F(RasterfillRun, TriangleFillsTheRowsOfBothHalves) {
+TEST_F(WholeRun, TriangleFillsTheRowsOfBothHalves) {
   const Fill fill = fill_lines(trace_from("outtextxy"));
   ASSERT_EQ(fill.red.size(), 175u);
   ASSERT_EQ(fill.yellow.size(), 200u);
@@ -120,14 +120,14 @@ TEST_F(RasterfillRun, TriangleFillsTheRowsOfBothHalves) {
   }
 }
 
-TEST_F(RasterfillRun, TriangleWaitsTenMillisecondsAfterEveryLine) {
+TEST_F(WholeRun, TriangleWaitsTenMillisecondsAfterEveryLine) {
   int delays = 0;
   for (const auto& call : trace_from("outtextxy")) delays += call == "delay 10";
   EXPECT_EQ(delays, 375);
 }
 
-TEST_F(RasterfillRun, TriangleLeavesTheBottomRowsToTheOutline) {
-  const IndexedImage screen = RasterfillRun::screen(1);
+TEST_F(WholeRun, TriangleLeavesTheBottomRowsToTheOutline) {
+  const IndexedImage screen = WholeRun::screen(1);
   ASSERT_EQ(screen.width, 640);
   ASSERT_EQ(screen.height, 480);
   // the yellow half's last row is 299; on row 300 only the white outline remains
@@ -138,8 +138,8 @@ TEST_F(RasterfillRun, TriangleLeavesTheBottomRowsToTheOutline) {
   for (int x = 0; x < screen.width; ++x) EXPECT_NE(pixel(screen, x, 275), kRed) << "x " << x;
 }
 
-TEST_F(RasterfillRun, TriangleScreenShowsThePromptOnTheSecondTextRow) {
-  const IndexedImage screen = RasterfillRun::screen(1);
+TEST_F(WholeRun, TriangleScreenShowsThePromptOnTheSecondTextRow) {
+  const IndexedImage screen = WholeRun::screen(1);
   const int kCell = 16, kPromptChars = 15;
   // light grey console glyphs only in the cells of "Нажмите клавишу", row 1
   int grey_inside = 0;
@@ -154,7 +154,7 @@ TEST_F(RasterfillRun, TriangleScreenShowsThePromptOnTheSecondTextRow) {
   EXPECT_GT(grey_inside, 100);
 }
 
-TEST_F(RasterfillRun, TriangleScreenMatchesTheGoldenPicture) {
+TEST_F(WholeRun, TriangleScreenMatchesTheGoldenPicture) {
   EXPECT_TRUE(matches_golden(screen(1),
                              std::string(RASTERCLASS_GOLDEN_DIR) + "/rasterfill/screen1.png",
                              RASTERCLASS_EVIDENCE_DIR));
@@ -167,7 +167,7 @@ struct Square {
 };
 constexpr Square kLink8Square{201, 121, 249, 169}, kLink4Square{401, 121, 449, 169};
 
-TEST_F(RasterfillRun, SquaresAreWhollyLightBlueAndNothingElseIs) {
+TEST_F(WholeRun, SquaresAreWhollyLightBlueAndNothingElseIs) {
   const IndexedImage squares = screen(2);
   for (int y = 0; y < squares.height; ++y) {
     for (int x = 0; x < squares.width; ++x) {
@@ -202,7 +202,7 @@ std::vector<std::pair<int, int>> painted(const std::vector<std::string>& calls) 
 
 // Left first: Link4 runs row 150 leftwards to the outline, climbs to row
 // 149 and runs it back rightwards; Link8 runs row 130 leftwards first.
-TEST_F(RasterfillRun, SeedFillsPaintInTheOrderOfTheirRecursion) {
+TEST_F(WholeRun, SeedFillsPaintInTheOrderOfTheirRecursion) {
   const auto link4 = painted(trace_from("rectangle 400 120 450 170"));
   std::vector<std::pair<int, int>> serpentine;
   for (int x = 420; x >= 401; --x) serpentine.emplace_back(x, 150);
@@ -223,12 +223,12 @@ TEST_F(RasterfillRun, SeedFillsPaintInTheOrderOfTheirRecursion) {
   EXPECT_EQ(painted(calls).size(), 2u * kSquarePixels);
 }
 
-TEST_F(RasterfillRun, SquaresScreenMatchesTheGoldenPicture) {
+TEST_F(WholeRun, SquaresScreenMatchesTheGoldenPicture) {
   EXPECT_TRUE(matches_golden(screen(2), std::string(RASTERCLASS_GOLDEN_DIR) + "/rasterfill/screen2.png",
                              RASTERCLASS_EVIDENCE_DIR));
 }
 
-TEST_F(RasterfillRun, FigureRegionsHaveTheirColours) {
+TEST_F(WholeRun, FigureRegionsHaveTheirColours) {
   const IndexedImage figure = screen(3);
   struct Spot {
     const char* what;
@@ -248,7 +248,7 @@ TEST_F(RasterfillRun, FigureRegionsHaveTheirColours) {
 // arcs meet at (130, 190), (330, 190) and (530, 190); here they are down the
 // thin tip below the last, where arcs 3 and 4 both run nearly upright.
 // Nothing else inside the frame is left black but the cells of the prompt.
-TEST_F(RasterfillRun, FigureLeavesOnlyAFewBlackPixelsWhereTheArcsMeet) {
+TEST_F(WholeRun, FigureLeavesOnlyAFewBlackPixelsWhereTheArcsMeet) {
   const IndexedImage figure = screen(3);
   const Square kInsideFrame{4, 4, 635, 475}, kPromptCells{30 * 8, 16, 45 * 8 - 1, 31};
   const int meeting_x[] = {130, 330, 530};
@@ -268,23 +268,23 @@ TEST_F(RasterfillRun, FigureLeavesOnlyAFewBlackPixelsWhereTheArcsMeet) {
   EXPECT_LE(black, kFew);
 }
 
-TEST_F(RasterfillRun, FigureScreenMatchesTheGoldenPicture) {
+TEST_F(WholeRun, FigureScreenMatchesTheGoldenPicture) {
   EXPECT_TRUE(matches_golden(screen(3), std::string(RASTERCLASS_GOLDEN_DIR) + "/rasterfill/screen3.png",
                              RASTERCLASS_EVIDENCE_DIR));
 }
 
-TEST_F(RasterfillRun, EndsOnTheTextScreen) {
+TEST_F(WholeRun, EndsOnTheTextScreen) {
   const IndexedImage end = screen(4);
   EXPECT_EQ(end.width, 640);
   EXPECT_EQ(end.height, 400);
 }
 
-TEST(RasterfillStart, TakesKeysFromStandardInputWhenHeadless) {
+TEST(Start, TakesKeysFromStandardInputWhenHeadless) {
   const ProgramResult result = run_program("rasterfill", {"--headless"}, "\n\n\n");
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
-TEST(RasterfillStart, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
+TEST(Start, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
   const std::string folder = fresh_folder("rasterfill-nokeys");
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "", "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, kExitNoKeysLeft);
@@ -293,7 +293,7 @@ TEST(RasterfillStart, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
   EXPECT_TRUE(std::filesystem::exists(folder + "/002.png"));
 }
 
-TEST(RasterfillStart, RefusesAnUnknownKeyNameBeforeStarting) {
+TEST(Start, RefusesAnUnknownKeyNameBeforeStarting) {
   const std::string folder = fresh_folder("rasterfill-badkeys");
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "ab{Foo}", "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, kExitUsage);
@@ -302,7 +302,7 @@ TEST(RasterfillStart, RefusesAnUnknownKeyNameBeforeStarting) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/001.png"));
 }
 
-TEST(RasterfillStart, StopsAtTheTimeLimit) {
+TEST(Start, StopsAtTheTimeLimit) {
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "x", "--time-limit", "1000"});
   EXPECT_EQ(result.exit_code, kExitTimeLimit);
   EXPECT_THAT(result.err, HasSubstr("time limit"));

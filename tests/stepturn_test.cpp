@@ -119,7 +119,7 @@ TEST_P(StepFrames, TurnsTheFigureAboutTheCentreFrameByFrame) {
 
 // y grows downwards, so a positive step turns counter-clockwise on the screen.
 INSTANTIATE_TEST_SUITE_P(
-    Stepturn, StepFrames,
+    Steps, StepFrames,
     ::testing::Values(StepCase{"QuarterTurn", "90",
                                {{{{400, 300}, {300, 250}, {400, 200}, {320, 100}}},
                                 {{{400, 200}, {350, 300}, {300, 200}, {200, 280}}},
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every frame turns the rounded vertices of the one before, so after a full
 // turn of 1-degree steps the figure has drifted and changed its shape.
-TEST(Stepturn, SmallStepsDriftFromTheStartAfterAFullTurn) {
+TEST(Run, SmallStepsDriftFromTheStartAfterAFullTurn) {
   const TracedRun run = run_stepturn("stepturn-drift", cycle("1", 360, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   const std::vector<Figure> figures = figures_of(run.trace);
@@ -148,7 +148,7 @@ TEST(Stepturn, SmallStepsDriftFromTheStartAfterAFullTurn) {
 // The whole trace of a cycle of two frames: the delay lies between turning
 // the figure and showing it, the key is only polled, and graphics close
 // right after the frame that saw it.
-TEST(Stepturn, RunsACycleInItsOrderWithOneSecondAFrame) {
+TEST(Run, RunsACycleInItsOrderWithOneSecondAFrame) {
   const TracedRun run = run_stepturn("stepturn-order", cycle("90", 2, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   auto drawn = [](const char* time, const Figure& w) {
@@ -202,7 +202,7 @@ TEST_P(StoppingKey, IsTheFirstKeyOfTheAnswer) {
 
 // The mode handed to initgraph is the program's own variable: zero at the
 // first start of graphics, then the mode that the start before chose.
-TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+TEST(Run, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
   const TracedRun run =
       run_stepturn("stepturn-mode", cycle("90", 1, "y{Enter}") + cycle("90", 1, "y{Enter}") + cycle("90", 1, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
@@ -214,7 +214,7 @@ TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
                                              "initgraph 0 2 " + kResult));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stepturn, StoppingKey,
+INSTANTIATE_TEST_SUITE_P(Answers, StoppingKey,
                          ::testing::Values(AnswerCase{"Y", "y{Enter}", 2}, AnswerCase{"Yes", "yes{Enter}", 2},
                                            AnswerCase{"CapitalY", "Y{Enter}", 1}, AnswerCase{"No", "n{Enter}", 1},
                                            AnswerCase{"Enter", "{Enter}", 1}),
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Stepturn, StoppingKey,
 
 // Enter as the stopping key completes an empty answer at once: the program
 // ends as soon as the question is written, without waiting for a key.
-TEST(Stepturn, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
+TEST(Run, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
   const TracedRun run = run_stepturn("stepturn-enter", cycle("90", 1, "{Enter}"));
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   ASSERT_GE(run.trace.size(), 3u);
@@ -234,7 +234,7 @@ TEST(Stepturn, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
 
 // A second cycle starts from the starting figure on a fresh screen and a
 // cleared text screen, whatever the first one left.
-TEST(Stepturn, EveryCycleStartsAfreshFromTheStartingFigure) {
+TEST(Run, EveryCycleStartsAfreshFromTheStartingFigure) {
   const std::string folder = fresh_folder("stepturn-again");
   const std::string keys = cycle("90", 2, "y{Enter}") + cycle("90", 1, "n{Enter}");
   const ProgramResult result =
@@ -254,7 +254,7 @@ TEST(Stepturn, EveryCycleStartsAfreshFromTheStartingFigure) {
 
 // A function key gives two codes: getch takes the first, the second is
 // already waiting at the first check, so exactly one frame runs.
-TEST(Stepturn, AFunctionKeyToStartRunsExactlyOneFrame) {
+TEST(Run, AFunctionKeyToStartRunsExactlyOneFrame) {
   const TracedRun run = run_stepturn("stepturn-function-key", "90{Enter}{F1}n{Enter}");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(figures_of(run.trace).size(), 2u);
@@ -283,7 +283,7 @@ TEST_P(BadStep, EndsWithRuntimeError106) {
   EXPECT_EQ(count_calls(run.trace, "initgraph"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stepturn, BadStep,
+INSTANTIATE_TEST_SUITE_P(Numbers, BadStep,
                          ::testing::Values(BadStepCase{"Letters", "abc"}, BadStepCase{"DecimalComma", "1,5"}),
                          CaseName{});
 
