@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "graphresult("},
         SiteCase{"OwnDetection", "solidspin", "", "detectgraph", "solidspin/solidspin.cpp", "void StartTwoPages(",
                  "detectgraph("}),
-    CaseName{});
+    ProgramCaseName{});
 
 }  // namespace
 }  // namespace rc::test

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"  const double t = Radians(angle);", "  const double t = Radians(-angle);"}, 24},
         Fault{"ProjectionCentreRowOffByOne", "wirespin", "wirespin/wirespin.cpp",
               {"constexpr Int kCentreRow = 240;", "constexpr Int kCentreRow = 241;"}, 5}),
-    rc::test::CaseName{});
+    rc::test::ProgramCaseName{});
 
 // Submissions that fail other than by drawing differently, and what the
 // check must say of each.

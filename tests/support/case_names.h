@@ -36,4 +36,14 @@ struct CaseName {
   }
 };
 
+// The name generator of a table whose cases run a `program` and carry
+// their own `name`: the program's name first ("rasterfill_PromptsKey"), so
+// that the program's name finds its cases.
+struct ProgramCaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return test_name_of(std::string(info.param.program) + " " + info.param.name);
+  }
+};
+
 }  // namespace rc::test
