@@ -81,8 +81,9 @@ int pieces(const std::vector<Point>& points) {
 }
 
 // A table of cases that one test walks in one process, each failure
-// naming its case. As tests of their own, a case a process, the random
-// sweeps' hundreds of cases spent their time starting processes.
+// naming its case: ctest runs each test in a process of its own, and a
+// process started for every one of hundreds of cases costs far more than
+// the cases do.
 template <typename Case>
 struct Sweep {
   const char* name;
