@@ -454,21 +454,22 @@ void press_keys(const VirtualDisplay& display, WindowId window, const std::vecto
   // With no window manager nobody moves the focus; keys typed through XTEST
   // go to the focus window, as a keyboard's do. A client that takes the
   // focus reads which keys are down at that moment, and takes any it
-  // finds for keys pressed just then, so the keys wait until the client
-  // has taken the focus.
+  // finds for keys pressed just then (Ctrl held for a later key makes an
+  // earlier one Ctrl's), so the keys wait until the client has taken the
+  // focus: from here, or from itself (SDL gives its window the focus when
+  // it shows it without a window manager, and takes it once its events
+  // are read, maybe much later).
   Display* connection = display.connection();
   Window focus = None;
   int revert = 0;
   XGetInputFocus(connection, &focus, &revert);
   if (focus != window) {
-    {
-      ErrorTrap trap(connection);
-      XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
-      trap.check("give the input focus to window " + std::to_string(window));
-    }
-    if (!caught_up(connection, window))
-      throw std::runtime_error("window " + std::to_string(window) + " did not answer a ping");
+    ErrorTrap trap(connection);
+    XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
+    trap.check("give the input focus to window " + std::to_string(window));
   }
+  if (!caught_up(connection, window))
+    throw std::runtime_error("window " + std::to_string(window) + " did not answer a ping");
   std::vector<std::string> args{"key"};
   args.insert(args.end(), keys.begin(), keys.end());
   run_xdotool(display, args);
