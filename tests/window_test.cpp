@@ -17,6 +17,7 @@
 #include "backends/window/badge.h"
 #include "backends/window/source_panel.h"
 #include "image.h"
+#include "options.h"
 #include "support/gif.h"
 #include "support/programs.h"
 #include "support/trace.h"
@@ -59,6 +60,15 @@ IndexedImage first_screen(const std::string& folder) {
   std::string error;
   EXPECT_TRUE(read_png(shots + "/001.png", &picture, &error)) << error;
   return picture;
+}
+
+// The trace of a headless run of rasterfill given `keys` for its key
+// waits, written into `folder`: the run ends at the key wait after them,
+// no key being left, so the trace holds the screens up to that wait's.
+std::vector<std::string> headless_trace(const std::string& folder, const std::string& keys) {
+  const std::string trace = folder + "/headless-trace.txt";
+  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", keys, "--trace", trace}).exit_code, kExitNoKeysLeft);
+  return trace_lines(trace);
 }
 
 // How many pixels of what the window shows differ from `expected` with the
@@ -315,28 +325,25 @@ TracedScreens screens_of(const std::vector<std::string>& trace, size_t prompts) 
 // still counts in full on it: at twenty times the speed the title says so,
 // the program makes the very calls of a headless run, and each screen's
 // prompt comes at the headless run's time or later (a wake-up that comes
-// late moves the clock on). How fast the run goes by the wall is
-// BM_window_speed's.
+// late moves the clock on). rasterfill's first two screens hold all its
+// delays, 8.55 s. How fast the run goes by the wall is BM_window_speed's.
 TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
-  const size_t kScreens = 3;
-  const std::string headless = folder_ + "/headless-trace.txt";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--trace", headless}).exit_code, 0);
-  const TracedScreens expected = screens_of(trace_lines(headless), kScreens);
+  const size_t kScreens = 2;
+  const TracedScreens expected = screens_of(headless_trace(folder_, "x"), kScreens);
   ASSERT_EQ(expected.prompt_times.size(), kScreens);
 
-  // the script's keys pass the first two screens; the third waits for a key typed here
-  RunningProgram program = start("rasterfill", {"--speed", "20", "--keys", "xx"});
+  // the script's key passes the first screen; the second waits at its prompt
+  RunningProgram program = start("rasterfill", {"--speed", "20", "--keys", "x"});
   const WindowId window = window_of("rasterfill");
   EXPECT_TRUE(wait_for_title(window, "rasterfill - 20x"));
   const TracedScreens traced = screens_of(
-      wait_for_trace([&](const auto& lines) { return count(lines, "writetext") >= kScreens; }, "the third prompt"),
+      wait_for_trace([&](const auto& lines) { return count(lines, "writetext") >= kScreens; }, "the second prompt"),
       kScreens);
   EXPECT_EQ(traced.calls, expected.calls);
   ASSERT_EQ(traced.prompt_times.size(), kScreens);
   for (size_t screen = 0; screen < kScreens; ++screen)
     EXPECT_GE(traced.prompt_times[screen], expected.prompt_times[screen]) << "screen " << screen + 1;
-  press_keys(display_, window, {"x"});
-  EXPECT_EQ(program.wait(kHangTimeout), 0) << program.err();
+  close_and_wait(program, window);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
@@ -451,9 +458,7 @@ TEST_F(WindowTest, SpeedKeysStepTheSpeedAndNeverReachTheProgram) {
 // goes back, and its prompt comes at the 3.75 s of its delays or later.
 // The pace by the wall at each speed is BM_window_speed_keys'.
 TEST_F(WindowTest, SpeedKeysChangeTheProgramsPace) {
-  const std::string headless = folder_ + "/headless-trace.txt";
-  ASSERT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--trace", headless}).exit_code, 0);
-  const TracedScreens expected = screens_of(trace_lines(headless), 1);
+  const TracedScreens expected = screens_of(headless_trace(folder_, ""), 1);
   RunningProgram program = start("rasterfill");
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call("delay"));
@@ -729,11 +734,9 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
 // that pixel's putpixel, before the delay after it, and its last snapshot
 // is the screen at its end.
 IndexedImage after_pixels(const std::string& folder, size_t pixels) {
-  const std::string trace = folder + "/headless-trace.txt";
-  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--trace", trace}).exit_code, 0);
   long at = -1;
   size_t set = 0;
-  for (const std::string& line : trace_lines(trace))
+  for (const std::string& line : headless_trace(folder, "x"))
     if (name_of(call_of(line)) == "putpixel" && ++set == pixels) {
       at = time_of(line);
       break;
