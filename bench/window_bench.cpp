@@ -2,7 +2,9 @@
 // programs run with --backend window on a private virtual X display. What
 // a waiting program costs the processor (waiting for a key, and inside a
 // long delay), how exactly a thousand delay(1) keep time in a window run,
-// and how long a program takes to put its window up.
+// how long a program takes to put its window up, how fast its clock runs
+// by the wall at the speed asked, and how many frames a second a
+// recording of the window keeps.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,7 +22,9 @@
 #include "bench_support.h"
 #include "delay_run.h"
 #include "program.h"
+#include "support/gif.h"
 #include "support/programs.h"
+#include "support/trace.h"
 #include "support/xdisplay.h"
 
 namespace {
@@ -33,8 +37,8 @@ using rc::test::WindowId;
 using Clock = std::chrono::steady_clock;
 
 // How long a program may take to put its window up, reach the call waited
-// for, or end once closed; far beyond what any of them needs.
-constexpr Milliseconds kTimeout{5000};
+// for, or end once closed: the window tests' bound of a hang.
+constexpr Milliseconds kTimeout = rc::test::kHangTimeout;
 // Once the program waits, its window thread may still present the last
 // frame; the measuring starts after this, so only the waiting is counted.
 constexpr Milliseconds kSettle{200};
@@ -46,12 +50,15 @@ constexpr Milliseconds kWindowPoll{1};
 constexpr double kTargetCpuPercent = 1;
 constexpr int kDelayRuns = 3;  // of about a second each, as in the in-process delay benchmark
 constexpr int kStartRuns = 5;  // enough to see the spread of start-up times
+constexpr int kSpeedRuns = 3;  // of a second or less each
 
 // The options of every run: the window at scale 1 (it fits the virtual
-// screen whatever the desktop would choose) and, when asked, a trace.
-std::vector<std::string> window_options(const std::string& trace) {
+// screen whatever the desktop would choose), when asked a trace, and the
+// run's own.
+std::vector<std::string> window_options(const std::string& trace, const std::vector<std::string>& own = {}) {
   std::vector<std::string> args{"--backend", "window", "--scale", "1"};
   if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
+  args.insert(args.end(), own.begin(), own.end());
   return args;
 }
 
@@ -278,9 +285,179 @@ void BM_window_start(benchmark::State& state) {
   state.SetLabel(label);
 }
 
+// rasterfill's three screens at twenty times the speed, the script's keys
+// passing them: their 8,550 ms of delays are due in 427.5 ms of wall time.
+constexpr char kFastSpeed[] = "20";
+constexpr double kRasterfillDelaysMs = 8550;
+// The whole run, the window's start included (BM_window_start), within
+// this many times its delays' time at the speed.
+constexpr double kTargetSpeedRatio = 2;
+
+// The wall time of that run, from starting the process to its end. The
+// time column is the mean; the counter vs_delays is the mean against the
+// delays' time at the speed, and the label holds it to the target.
+void BM_window_speed(benchmark::State& state) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  const double nominal_ms = kRasterfillDelaysMs / std::strtod(kFastSpeed, nullptr);
+  double total_ms = 0, worst_ms = 0;
+  int runs = 0;
+  run_iterations(state, [&]() -> std::string {
+    const auto start = Clock::now();
+    RunningProgram program("rasterfill", window_options("", {"--speed", kFastSpeed, "--keys", "xxx"}), display.name());
+    const std::optional<int> code = program.wait(kTimeout);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (code != 0)
+      return "rasterfill " + (code ? "ended with " + std::to_string(*code) : std::string("did not end")) + ": " +
+             program.err();
+    state.SetIterationTime(seconds);
+    const double ms = seconds * rc::bench::kMsPerSecond;
+    total_ms += ms;
+    worst_ms = std::max(worst_ms, ms);
+    ++runs;
+    return "";
+  });
+  if (runs == 0) return;
+  const double ratio = total_ms / runs / nominal_ms;
+  state.counters["vs_delays"] = ratio;
+  char label[160];
+  std::snprintf(label, sizeof label,
+                "%.2fx its delays' %.1f ms at %sx (%.0f ms mean, %.0f ms worst; target under %.1fx: %s)", ratio,
+                nominal_ms, kFastSpeed, total_ms / runs, worst_ms, kTargetSpeedRatio,
+                ratio < kTargetSpeedRatio ? "met" : "missed");
+  state.SetLabel(label);
+}
+
+// The program time that a trace has reached, from its last whole line;
+// nothing while it has none.
+std::optional<long> traced_ms(const std::string& trace) {
+  const std::vector<std::string> lines = rc::test::trace_lines(trace);
+  if (lines.empty()) return std::nullopt;
+  return rc::test::time_of(lines.back());
+}
+
+// The stretch of wall time over which a pace is read, and how near its
+// speed it should come, in per cent.
+constexpr Milliseconds kPaceStretch{500};
+constexpr double kTargetPacePercent = 2;
+
+// How many ms of program time the trace moves on by a ms of wall time, over
+// kPaceStretch; nothing when the trace has no line.
+std::optional<double> pace(const std::string& trace) {
+  const std::optional<long> from = traced_ms(trace);
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(kPaceStretch);
+  const std::optional<long> to = traced_ms(trace);
+  if (!from || !to) return std::nullopt;
+  return static_cast<double>(*to - *from) / std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The speed keys' effect on a window program's clock: rasterfill, started
+// at 16x to pass its first screen, in its seed fill (a delay(1) a pixel),
+// slowed by Ctrl+0 to 1x and sped up by Ctrl+plus twice to 4x, its pace
+// read at each once the title shows the speed. Counters pace_1x and
+// pace_4x; the label holds each to its speed.
+void BM_window_speed_keys(benchmark::State& state) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  Scratch scratch("speed-keys");
+  const std::string program = "rasterfill";
+  struct Speed {
+    std::vector<std::string> keys;
+    std::string title;  // once the window has taken the keys
+    double speed;
+    const char* counter;
+    double total = 0;  // of the paces read, over the runs
+  };
+  Speed speeds[] = {{{"ctrl+0"}, program, 1, "pace_1x"}, {{"ctrl+plus", "ctrl+plus"}, program + " - 4x", 4, "pace_4x"}};
+  int runs = 0;
+  run_iterations(state, [&]() -> std::string {
+    const std::string trace = scratch.file("trace.txt");
+    WindowRun run(display, program, window_options(trace, {"--speed", "16", "--keys", "x"}));
+    if (!wait_until([&] { return trace_has_call(trace, "putpixel"); }, kTracePoll))
+      return program + " never reached its fill: " + run.program().err();
+    const std::optional<WindowId> window = rc::test::find_window(display, program, kTimeout);
+    if (!window) return "no window of " + program;
+    double measured = 0;
+    for (Speed& speed : speeds) {
+      rc::test::press_keys(display, *window, speed.keys);
+      if (!wait_until([&] { return rc::test::window_title(display, *window) == speed.title; }, kTracePoll))
+        return "the title never said \"" + speed.title + "\"";
+      const std::optional<double> paced = pace(trace);
+      if (!paced) return "no trace to read the pace from";
+      speed.total += *paced;
+      measured += kPaceStretch.count();
+    }
+    state.SetIterationTime(measured / rc::bench::kMsPerSecond);
+    ++runs;
+    return run.close();
+  });
+  if (runs == 0) return;
+  std::string label;
+  bool met = true;
+  for (const Speed& speed : speeds) {
+    const double paced = speed.total / runs;
+    const double percent = kPercent * (paced - speed.speed) / speed.speed;
+    state.counters[speed.counter] = paced;
+    met = met && std::abs(percent) <= kTargetPacePercent;
+    char part[64];
+    std::snprintf(part, sizeof part, "%s%.3f at %gx (%+.1f %%)", label.empty() ? "" : ", ", paced, speed.speed, percent);
+    label += part;
+  }
+  char target[64];
+  std::snprintf(target, sizeof target, "; target within %.0f %%: %s", kTargetPacePercent, met ? "met" : "missed");
+  state.SetLabel(label + target);
+}
+
+// How long rasterfill's triangle, a new line every 10 ms at 1x, is
+// recorded, and the frames a second a recording should keep at least:
+// one every 40 ms (25 a second) is the most it keeps.
+constexpr Milliseconds kRecordStretch{1000};
+constexpr double kTargetFramesPerSecond = 20;
+
+// A window run recorded with --record, the recorder that Shift+PrintScreen
+// starts: rasterfill's triangle for kRecordStretch once it is being drawn,
+// then closed. The frames a second of the file (its frames over the sum of
+// their delays) against the target; counter frames_per_second.
+void BM_window_record(benchmark::State& state) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  Scratch scratch("record");
+  const std::string program = "rasterfill";
+  double frames = 0, seconds = 0;
+  run_iterations(state, [&]() -> std::string {
+    const std::string trace = scratch.file("trace.txt"), recording = scratch.file("recording.gif");
+    WindowRun run(display, program, window_options(trace, {"--record", recording}));
+    if (!wait_until([&] { return trace_has_call(trace, "delay"); }, kTracePoll))
+      return program + " never drew its triangle: " + run.program().err();
+    std::this_thread::sleep_for(kRecordStretch);
+    if (std::string error = run.close(); !error.empty()) return error;
+    rc::test::Gif gif;
+    std::string error;
+    if (!rc::test::read_gif(recording, &gif, &error)) return "cannot read the recording: " + error;
+    constexpr double kHundredthsPerSecond = 100;
+    double delays = 0;
+    for (const rc::test::GifFrame& frame : gif.frames) delays += frame.delay;
+    state.SetIterationTime(delays / kHundredthsPerSecond);
+    frames += static_cast<double>(gif.frames.size());
+    seconds += delays / kHundredthsPerSecond;
+    return "";
+  });
+  if (seconds == 0) return;
+  const double rate = frames / seconds;
+  state.counters["frames_per_second"] = rate;
+  char label[112];
+  std::snprintf(label, sizeof label, "%.1f frames a second over %.1f s (target at least %.0f: %s)", rate, seconds,
+                kTargetFramesPerSecond, rate >= kTargetFramesPerSecond ? "met" : "missed");
+  state.SetLabel(label);
+}
+
 }  // namespace
 
 BENCHMARK(BM_window_idle_getch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_idle_delay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_delay_1000x1ms)->UseManualTime()->Iterations(kDelayRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_start)->UseManualTime()->Iterations(kStartRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_speed)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_speed_keys)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_window_record)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);

@@ -159,6 +159,20 @@ TEST(Controls, AStepEndsTheCurrentWaitAndHoldsAgain) {
   EXPECT_DOUBLE_EQ(controls.now(), 100);
 }
 
+// A step into a wait whose deadline had passed when it began (the program
+// ran late, or was held on its way there) ends it where the clock stands:
+// the program's clock never runs back past a time it has read.
+TEST(Controls, AStepIntoALateWaitEndsItWhereTheClockStands) {
+  TestControls controls;
+  controls.start();
+  controls.advance(50);
+  controls.pause(true);
+  controls.meanwhile = [&] { controls.step(); };
+  EXPECT_EQ(controls.wait(30, true), WaitEnd::Deadline);
+  EXPECT_TRUE(controls.paused());
+  EXPECT_DOUBLE_EQ(controls.now(), 50);
+}
+
 // The first time a wait finds the program held it shows the picture, before
 // it sleeps: at a hold, and again where a step ended.
 TEST(Controls, AWaitThatFindsTheProgramHeldShowsItsPictureFirst) {

@@ -40,17 +40,14 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 
-// How long a run may take to show its prompt, or to end once told to.
-constexpr std::chrono::milliseconds kTimeout{5000};
-
 // The program's executable, as run_program runs it.
 std::string binary(const std::string& program) { return std::string(RASTERCLASS_BIN_DIR) + "/" + program; }
 
-// Reads `fd` until what came contains `text`, the input ends or the time is
-// up; gives all that came.
+// Reads `fd` until what came contains `text`, the input ends or the run
+// is taken for hung; gives all that came.
 std::string read_until(int fd, const std::string& text) {
   std::string seen;
-  const auto end = Clock::now() + kTimeout;
+  const auto end = Clock::now() + kHangTimeout;
   const int kPollMs = 50;
   while (seen.find(text) == std::string::npos && Clock::now() < end) {
     pollfd ready{fd, POLLIN, 0};
@@ -64,9 +61,9 @@ std::string read_until(int fd, const std::string& text) {
 }
 
 // Waits for the process to end and gives its exit code as a shell reports
-// it; nothing when it still runs after the timeout, and then it is killed.
+// it; nothing when it is taken for hung, and then it is killed.
 std::optional<int> wait_for_end(pid_t pid) {
-  const auto end = Clock::now() + kTimeout;
+  const auto end = Clock::now() + kHangTimeout;
   int status = 0;
   while (Clock::now() < end) {
     if (waitpid(pid, &status, WNOHANG) == pid) return exit_code_of(status);

@@ -28,7 +28,6 @@
 namespace rc::test {
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 using WindowFault = WindowRun;
@@ -61,7 +60,7 @@ TEST_P(ClosedWhileWaitingFor, EndsTheRunThroughTheWait) {
   std::vector<std::string> args = c.args;
   args.insert(args.end(), {"--snapshot-dir", snapshots()});
   RunningProgram program = start(c.program, args);
-  const auto window = find_window(display_, c.program, kWindowTimeout);
+  const auto window = find_window(display_, c.program, kHangTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
   if (!c.keys.empty()) press_keys(display_, *window, c.keys);
   ASSERT_TRUE(wait_for_call(c.waiting)) << program.err();
@@ -101,11 +100,11 @@ class TakenAway : public WindowFault, public ::testing::WithParamInterface<LossC
 TEST_P(TakenAway, EndsTheRunAsClosingTheWindowDoes) {
   const LossCase& c = GetParam();
   RunningProgram program = start(c.program, {"--snapshot-dir", snapshots()});
-  const auto window = find_window(display_, c.program, kWindowTimeout);
+  const auto window = find_window(display_, c.program, kHangTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
   ASSERT_TRUE(wait_for_call(c.waiting)) << program.err();
   c.take_away(display_, *window);
-  EXPECT_EQ(program.wait(kEndTimeout), kExitInterrupted) << program.err();
+  EXPECT_EQ(program.wait(kHangTimeout), kExitInterrupted) << program.err();
   EXPECT_THAT(program.err(), ::testing::Not(::testing::HasSubstr("X Error")));
   EXPECT_THAT(program.err(), ::testing::Not(::testing::HasSubstr("X connection")));
   EXPECT_TRUE(std::filesystem::exists(snapshots() + "/" + c.last_snapshot));
@@ -124,14 +123,13 @@ TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
   ASSERT_GE(reader, 0) << std::strerror(errno);
   // two keys pass the first two screens, their delays a hundred times as fast
   RunningProgram program = start("rasterfill", {"--speed", "100", "--keys", "xx", "--snapshot-dir", snapshots()});
-  // found by the title it has at that speed: the bare name stands only until the window shows its state
-  const auto window = find_window(display_, "rasterfill - 100x", kWindowTimeout);
+  const auto window = find_window(display_, "rasterfill", kHangTimeout);
   ASSERT_TRUE(window) << "no window; " << program.err();
 
   // the figure's last arc is drawn just before the fill
   const std::string kLastArc = "ellipse 330 190 180 0 200 180";
   std::string traced;
-  const auto end = Clock::now() + kEndTimeout;
+  const auto end = Clock::now() + kHangTimeout;
   while (traced.find(kLastArc) == std::string::npos && Clock::now() < end) {
     pollfd ready{reader, POLLIN, 0};
     const int kPollMs = 20;
@@ -152,9 +150,10 @@ TEST_F(WindowFault, ClosedInTheMiddleOfAFillEndsAfterTheGrace) {
 // The script is read before the window opens, so none ever does.
 TEST_F(WindowFault, UnknownKeyNameStopsTheRunBeforeAWindowOpens) {
   RunningProgram program = start("rasterfill", {"--keys", "x{Foo}", "--snapshot-dir", snapshots()});
-  EXPECT_EQ(program.wait(kEndTimeout), kExitUsage);
+  EXPECT_EQ(program.wait(kHangTimeout), kExitUsage);
   EXPECT_THAT(program.err(), ::testing::HasSubstr("unknown key name {Foo}"));
-  EXPECT_FALSE(find_window(display_, "rasterfill", 500ms));
+  // the run has ended, so no window can come any more
+  EXPECT_FALSE(find_window(display_, "rasterfill", Milliseconds{0}));
 }
 
 }  // namespace

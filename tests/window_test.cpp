@@ -6,19 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backends/window/badge.h"
 #include "backends/window/source_panel.h"
 #include "image.h"
+#include "options.h"
 #include "support/gif.h"
 #include "support/programs.h"
 #include "support/trace.h"
@@ -28,23 +27,28 @@
 namespace rc::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 // How many of the trace's lines are calls of that name.
 size_t count(const std::vector<std::string>& trace, const std::string& name) {
   return std::count_if(trace.begin(), trace.end(),
                        [&](const std::string& line) { return name_of(call_of(line)) == name; });
 }
 
-// The file that a window run saved into `folder`, waited for a while;
-// empty when none came.
-std::string saved_file(const std::string& folder, const std::string& extension) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(50ms);
-    for (const auto& file : std::filesystem::directory_iterator(folder))
-      if (file.is_regular_file() && file.path().extension() == extension) return file.path().string();
+// The first line of the trace that is a call of that name, or its end.
+std::vector<std::string>::const_iterator first_call(const std::vector<std::string>& trace, const std::string& name) {
+  return std::find_if(trace.begin(), trace.end(),
+                      [&](const std::string& line) { return name_of(call_of(line)) == name; });
+}
+
+// Whether the program's clock, as the trace's times read it, never ran
+// back; a failure names the first line that went back.
+bool times_never_go_back(const std::vector<std::string>& trace) {
+  for (size_t i = 1; i < trace.size(); ++i) {
+    if (time_of(trace[i]) < time_of(trace[i - 1])) {
+      ADD_FAILURE() << "the clock went back from \"" << trace[i - 1] << "\" to \"" << trace[i] << "\"";
+      return false;
+    }
   }
-  return "";
+  return true;
 }
 
 // The picture of rasterfill's first screen at its key wait, as a headless
@@ -56,6 +60,15 @@ IndexedImage first_screen(const std::string& folder) {
   std::string error;
   EXPECT_TRUE(read_png(shots + "/001.png", &picture, &error)) << error;
   return picture;
+}
+
+// The trace of a headless run of rasterfill given `keys` for its key
+// waits, written into `folder`: the run ends at the key wait after them,
+// no key being left, so the trace holds the screens up to that wait's.
+std::vector<std::string> headless_trace(const std::string& folder, const std::string& keys) {
+  const std::string trace = folder + "/headless-trace.txt";
+  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", keys, "--trace", trace}).exit_code, kExitNoKeysLeft);
+  return trace_lines(trace);
 }
 
 // How many pixels of what the window shows differ from `expected` with the
@@ -87,280 +100,6 @@ int differing(const Capture& shown, const IndexedImage& expected, const std::str
   return count;
 }
 
-// What the window shows, once `ready` says it is what the test waits for,
-// or the last capture when that does not come within a second.
-template <typename Ready>
-Capture capture_when(const VirtualDisplay& display, WindowId window, Ready ready) {
-  Capture shown;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    shown = capture_window(display, window);
-    if (ready(shown)) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  return shown;
-}
-
-using WindowTest = WindowRun;
-
-// The program's clock a hundred times as fast, for the tests that look at
-// a screen once it is drawn: rasterfill's triangle, 3.75 s of delays, is
-// filled in under 40 ms, and the picture at its key wait is the same.
-const std::vector<std::string> kFastClock = {"--speed", "100"};
-// The title of a window at that speed: the speed stands in it once the
-// window is up, before the program starts.
-const std::string kFastTitle = "rasterfill - 100x";
-
-// The mapping itself is tested in-process (window_keymap_test.cpp); here,
-// one key of each way a real key comes from the desktop: text, text in
-// another layout, a key-down with a code, one with a scan code, Ctrl by
-// the key's position.
-TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
-  RunningProgram program = start("keycodes");
-  const WindowId window = window_of("keycodes");
-  ASSERT_NE(window, 0u);
-  press_keys(display_, window, {"a", "Cyrillic_zhe", "Return", "F1", "ctrl+a", "q"});
-  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
-
-  std::vector<int> codes;
-  for (const auto& call : trace_calls(trace_)) {
-    if (name_of(call) == "getch") codes.push_back(std::stoi(call.substr(call.find("->") + 2)));
-  }
-  // a function key is two codes; the Cyrillic letter is its CP866 code
-  const int kZhe = 0xA6;
-  EXPECT_THAT(codes, ::testing::ElementsAre('a', kZhe, 13, 0, 59, 1, 'q'));
-}
-
-TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
-  const IndexedImage expected = first_screen(folder_);
-  RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  // the prompt comes just before the key wait
-  ASSERT_TRUE(wait_for_call("writetext"));
-  // the picture is handed over as the key wait begins and shown on the next frame
-  std::this_thread::sleep_for(300ms);
-  std::string first;
-  // the badge says how fast the clock runs
-  EXPECT_EQ(differing(capture_window(display_, window), expected, "100x", &first), 0) << first;
-  close_and_wait(program, window);
-}
-
-// A resized window keeps the picture whole and sharp: the largest whole
-// factor that fits, centred, black around it.
-TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
-  RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  ASSERT_TRUE(wait_for_call("writetext"));
-  const int kWidth = 1500, kHeight = 1100;  // room for 2 x 640 x 480 and more
-  resize_window(display_, window, kWidth, kHeight);
-  const int kLeft = (kWidth - 2 * 640) / 2, kTop = (kHeight - 2 * 480) / 2;
-  const Rgb kBlack{0, 0, 0}, kYellow{0xFF, 0xFF, 0x55};
-  // the triangle's yellow pixel (270, 200) lands on a 2 x 2 block
-  Capture shown;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(50ms);
-    shown = capture_window(display_, window);
-    if (shown.width == kWidth && shown.at(kLeft + 2 * 270, kTop + 2 * 200) == kYellow) break;
-  }
-  ASSERT_EQ(shown.width, kWidth);
-  ASSERT_EQ(shown.height, kHeight);
-  for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
-    EXPECT_EQ(shown.at(kLeft + 2 * 270 + dx, kTop + 2 * 200 + dy), kYellow);
-  EXPECT_EQ(shown.at(kLeft - 1, kHeight / 2), kBlack);
-  EXPECT_EQ(shown.at(kWidth / 2, kTop - 1), kBlack);
-  close_and_wait(program, window);
-}
-
-TEST_F(WindowTest, IsTheBackEndWhenADisplayCanBeOpened) {
-  RunningProgram program("rasterfill", {}, display_.name());
-  const WindowId window = window_of("rasterfill");
-  ASSERT_NE(window, 0u);
-  close_and_wait(program, window);
-
-  // with no display to open, the console is the terminal and graphics fail
-  RunningProgram plain("rasterfill", {}, "");
-  ASSERT_TRUE(plain.wait(kEndTimeout));
-  EXPECT_THAT(plain.out(), ::testing::HasSubstr("Graphics error: Graphics hardware not detected"));
-}
-
-// Keys typed while the program draws wait in a buffer of 15, as on the PC;
-// the sixteenth is dropped, and the user is told.
-TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
-  RunningProgram program = start("rasterfill");
-  const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call("delay"));
-  press_keys(display_, window, std::vector<std::string>(20, "z"));
-  // the window's events come in order, so the keys are taken before the close
-  close_and_wait(program, window);
-  EXPECT_THAT(program.err(), ::testing::HasSubstr("key dropped: the keyboard buffer is full"));
-}
-
-// PrintScreen keeps the shown picture, at its native size and as palette
-// indices, in the current folder; the program never sees the key.
-TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
-  const IndexedImage expected = first_screen(folder_);
-  IndexedImage saved;
-  std::string error;
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
-  RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  ASSERT_TRUE(wait_for_call("writetext"));
-  std::this_thread::sleep_for(300ms);
-  press_keys(display_, window, {"Print"});
-  const std::string path = saved_file(folder_, ".png");
-  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
-  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
-  EXPECT_EQ(saved.width, expected.width);
-  EXPECT_EQ(saved.pixels, expected.pixels);
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x - saved " + std::filesystem::path(path).filename().string()));
-  // the next key is the program's: the first screen ends, the second begins
-  press_keys(display_, window, {"x"});
-  ASSERT_TRUE(wait_for_call("cleardevice"));
-  EXPECT_EQ(count(trace_lines(trace_), "getch"), 1u);
-  close_and_wait(program, window);
-}
-
-// Shift+PrintScreen records what the window shows, in real time, until it
-// is pressed again; the title says REC meanwhile, then where the file went.
-// The recording holds the program's picture, not the badge over it.
-TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
-  RunningProgram program = start("rasterfill");
-  const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call("delay"));
-  press_keys(display_, window, {"shift+Print"});
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - REC"));
-  // the triangle goes on filling, a line every 10 ms
-  std::this_thread::sleep_for(600ms);
-  press_keys(display_, window, {"shift+Print"});
-  const std::string path = saved_file(folder_, ".gif");
-  ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - recorded " + std::filesystem::path(path).filename().string()));
-  Gif gif;
-  std::string error;
-  ASSERT_TRUE(read_gif(path, &gif, &error)) << error;
-  EXPECT_EQ(gif.width, 640);
-  // frames 40 ms apart or more over about 600 ms of filling
-  EXPECT_GE(gif.frames.size(), 5u);
-  // the badge, which said REC meanwhile, is in none of them: the corner
-  // it covers stays the program's black
-  const SDL_Rect badge = badge_place(badge_of("REC"), 1, gif.width);
-  const Rgb kBlack{0, 0, 0};
-  for (size_t i = 0; i < gif.frames.size(); ++i) {
-    bool black = true;
-    for (int y = badge.y; y < badge.y + badge.h; ++y)
-      for (int x = badge.x; x < badge.x + badge.w; ++x) black = black && gif.frames[i].screen[y * gif.width + x] == kBlack;
-    EXPECT_TRUE(black) << "frame " << i;
-  }
-  close_and_wait(program, window);
-}
-
-// --speed runs the program's clock faster than the wall's: the 8.55 s of
-// rasterfill's delays pass in under half a second at twenty times the
-// speed. The bound leaves room for the window's start on a busy machine
-// and still fails a run whose clock kept the wall's pace.
-TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
-  const auto kDelays = 8550ms;
-  const auto start_time = std::chrono::steady_clock::now();
-  RunningProgram program = start("rasterfill", {"--speed", "20", "--keys", "xxx"});
-  ASSERT_EQ(program.wait(kDelays), 0) << program.err();
-  EXPECT_LT(std::chrono::steady_clock::now() - start_time, kDelays / 2);
-}
-
-TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
-  RunningProgram program = start("keycodes");
-  const WindowId window = window_of("keycodes");
-  ASSERT_TRUE(wait_for_call("outtextxy"));
-  close_and_wait(program, window);
-}
-
-// The clock runs four times as fast, so the triangle's 3.75 s of delays
-// take under a second; a clock that went on while held would add four
-// times the held time to the program's.
-TEST_F(WindowTest, PauseHoldsTheClockAndRightStepsOneDelay) {
-  RunningProgram program = start("rasterfill", {"--speed", "4"});
-  const WindowId window = window_of("rasterfill");
-  ASSERT_TRUE(wait_for_call("delay"));
-  press_keys(display_, window, {"Pause"});
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
-
-  // held: neither the clock nor the program moves, where it would draw a
-  // line every 2.5 ms
-  std::this_thread::sleep_for(300ms);
-  const auto held = trace_lines(trace_);
-  std::this_thread::sleep_for(300ms);
-  const auto still = trace_lines(trace_);
-  ASSERT_EQ(still.size(), held.size());
-
-  // a step: the current delay ends, the next line is drawn, the next delay holds
-  press_keys(display_, window, {"Right"});
-  std::this_thread::sleep_for(400ms);
-  const auto stepped = trace_lines(trace_);
-  EXPECT_EQ(count(stepped, "delay"), count(held, "delay") + 1);
-  EXPECT_EQ(count(stepped, "line"), count(held, "line") + 1);
-
-  press_keys(display_, window, {"Pause"});
-  ASSERT_TRUE(wait_for_call("writetext"));
-  // the held time did not count on the program's clock: the fill still took 3.75 s
-  const auto done = trace_lines(trace_);
-  const auto prompt =
-      std::find_if(done.begin(), done.end(), [](const std::string& line) { return name_of(call_of(line)) == "writetext"; });
-  ASSERT_NE(prompt, done.end());
-  EXPECT_GE(time_of(*prompt), 3750);
-  EXPECT_LT(time_of(*prompt), 3750 + 300);
-  close_and_wait(program, window);
-}
-
-// Pause shows PAUSED on the badge in the window's top-right corner, over
-// the picture's edge at 1x, and leaves every other pixel the program's;
-// the title that desktops read says so too. Going on takes both away.
-TEST_F(WindowTest, PauseShowsOnTheBadgeOverThePicturesCorner) {
-  const IndexedImage expected = first_screen(folder_);
-  RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  ASSERT_TRUE(wait_for_call("writetext"));
-  std::this_thread::sleep_for(300ms);
-  press_keys(display_, window, {"Pause"});
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
-  std::string first;
-  const auto shows = [&](const std::string& badge) {
-    return differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, badge) == 0; }),
-                     expected, badge, &first);
-  };
-  EXPECT_EQ(shows("PAUSED 100x"), 0) << first;
-
-  press_keys(display_, window, {"Pause"});
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x"));
-  EXPECT_EQ(shows("100x"), 0) << first;
-  close_and_wait(program, window);
-}
-
-// A picture saved while held is the program's, without the badge; the
-// title says where it went, and forgets it once the notice is old.
-TEST_F(WindowTest, PrintScreenWhileHeldSavesThePictureWithoutTheBadge) {
-  const IndexedImage expected = first_screen(folder_);
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
-  RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  ASSERT_TRUE(wait_for_call("writetext"));
-  std::this_thread::sleep_for(300ms);
-  press_keys(display_, window, {"Pause"});
-  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
-  press_keys(display_, window, {"Print"});
-  const std::string path = saved_file(folder_, ".png");
-  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
-  IndexedImage saved;
-  std::string error;
-  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
-  EXPECT_EQ(saved.width, expected.width);
-  EXPECT_EQ(saved.pixels, expected.pixels);
-  EXPECT_TRUE(
-      wait_for_title(window, "rasterfill - paused - 100x - saved " + std::filesystem::path(path).filename().string()));
-  // the notice lasts three seconds
-  const Milliseconds kNoticeGone{5000};
-  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x", kNoticeGone));
-  close_and_wait(program, window);
-}
-
 // The red pixels of rasterfill's triangle that its trace has drawn: the
 // fill's lines are rows, each of its own, in colour 4.
 size_t traced_red_pixels(const std::vector<std::string>& trace) {
@@ -385,41 +124,305 @@ size_t shown_red_pixels(const Capture& shown) {
   const int kTriangleTop = 100, kTriangleBottom = 300;
   const Rgb kRed{0xAA, 0, 0};
   size_t pixels = 0;
-  for (int y = kTriangleTop; y <= kTriangleBottom; ++y)
+  for (int y = kTriangleTop; y <= kTriangleBottom && y < shown.height; ++y)
     for (int x = 0; x < shown.width; ++x) pixels += shown.at(x, y) == kRed;
   return pixels;
+}
+
+class WindowTest : public WindowRun {
+ protected:
+  // How many pixels of what the window shows differ from `expected` with
+  // the badge of `badge_text` over it, once the window shows exactly that
+  // (none then), or in its last capture when it never does; `first` says
+  // where the first one is.
+  int differing_once_shown(WindowId window, const IndexedImage& expected, const std::string& badge_text,
+                           std::string* first) {
+    return differing(capture_when(window, [&](const Capture& c) { return differing(c, expected, badge_text) == 0; }),
+                     expected, badge_text, first);
+  }
+
+  // The file that the window says on standard error it wrote, its path
+  // after `said` ("saved the screen as "), waited for: the window says so
+  // once the file is whole.
+  std::string file_written(const RunningProgram& program, const std::string& said) {
+    const std::string written = wait_for_message(program, said);
+    const size_t from = written.find(said);
+    if (from == std::string::npos) return "";
+    const size_t path = from + said.size();
+    return written.substr(path, written.find('\n', path) - path);
+  }
+};
+
+// The program's clock a hundred times as fast, for the tests that look at
+// a screen once it is drawn: rasterfill's triangle, 3.75 s of delays, is
+// filled in under 40 ms, and the picture at its key wait is the same.
+const std::vector<std::string> kFastClock = {"--speed", "100"};
+
+// The mapping itself is tested in-process (window_keymap_test.cpp); here,
+// one key of each way a real key comes from the desktop: text, text in
+// another layout, a key-down with a code, one with a scan code, Ctrl by
+// the key's position.
+TEST_F(WindowTest, RealKeysReachGetchWithTheirCodes) {
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_NE(window, 0u);
+  press_keys(display_, window, {"a", "Cyrillic_zhe", "Return", "F1", "ctrl+a", "q"});
+  ASSERT_EQ(program.wait(kHangTimeout), 0) << program.err();
+
+  std::vector<int> codes;
+  for (const auto& call : trace_calls(trace_)) {
+    if (name_of(call) == "getch") codes.push_back(std::stoi(call.substr(call.find("->") + 2)));
+  }
+  // a function key is two codes; the Cyrillic letter is its CP866 code
+  const int kZhe = 0xA6;
+  EXPECT_THAT(codes, ::testing::ElementsAre('a', kZhe, 13, 0, 59, 1, 'q'));
+}
+
+// The picture is handed over as the key wait begins and shown on the next
+// frame; the badge says how fast the clock runs.
+TEST_F(WindowTest, ShowsTheSamePictureAsAHeadlessRun) {
+  const IndexedImage expected = first_screen(folder_);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  std::string first;
+  EXPECT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
+  close_and_wait(program, window);
+}
+
+// A resized window keeps the picture whole and sharp: the largest whole
+// factor that fits, centred, black around it.
+TEST_F(WindowTest, LetterboxesTheSharpPictureInAResizedWindow) {
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  const int kWidth = 1500, kHeight = 1100;  // room for 2 x 640 x 480 and more
+  resize_window(display_, window, kWidth, kHeight);
+  const int kLeft = (kWidth - 2 * 640) / 2, kTop = (kHeight - 2 * 480) / 2;
+  const Rgb kBlack{0, 0, 0}, kYellow{0xFF, 0xFF, 0x55};
+  // the triangle's yellow pixel (270, 200) lands on a 2 x 2 block
+  const Capture shown = capture_when(window, [&](const Capture& c) {
+    return c.width == kWidth && c.height == kHeight && c.at(kLeft + 2 * 270, kTop + 2 * 200) == kYellow;
+  });
+  ASSERT_EQ(shown.width, kWidth);
+  ASSERT_EQ(shown.height, kHeight);
+  for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+    EXPECT_EQ(shown.at(kLeft + 2 * 270 + dx, kTop + 2 * 200 + dy), kYellow);
+  EXPECT_EQ(shown.at(kLeft - 1, kHeight / 2), kBlack);
+  EXPECT_EQ(shown.at(kWidth / 2, kTop - 1), kBlack);
+  close_and_wait(program, window);
+}
+
+TEST_F(WindowTest, IsTheBackEndWhenADisplayCanBeOpened) {
+  RunningProgram program("rasterfill", {}, display_.name());
+  const WindowId window = window_of("rasterfill");
+  ASSERT_NE(window, 0u);
+  close_and_wait(program, window);
+
+  // with no display to open, the console is the terminal and graphics fail
+  RunningProgram plain("rasterfill", {}, "");
+  ASSERT_TRUE(plain.wait(kHangTimeout));
+  EXPECT_THAT(plain.out(), ::testing::HasSubstr("Graphics error: Graphics hardware not detected"));
+}
+
+// Keys typed while the program draws wait in a buffer of 15, as on the PC;
+// the sixteenth is dropped, and the user is told. (Twenty keys leave five
+// over whenever they come: the program takes one key a screen, and its
+// first two screens draw for 8.5 s.)
+TEST_F(WindowTest, DropsKeysBeyondTheBufferAndSaysSo) {
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("delay"));
+  press_keys(display_, window, std::vector<std::string>(20, "z"));
+  // the program's next wait takes the keys, and the window tells of the drop
+  wait_for_message(program, "key dropped: the keyboard buffer is full");
+  close_and_wait(program, window);
+}
+
+// PrintScreen keeps the shown picture, at its native size and as palette
+// indices, in the current folder; the program never sees the key.
+TEST_F(WindowTest, PrintScreenSavesTheShownPicture) {
+  const IndexedImage expected = first_screen(folder_);
+  IndexedImage saved;
+  std::string error;
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  std::string first;
+  ASSERT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
+  press_keys(display_, window, {"Print"});
+  const std::string path = file_written(program, "saved the screen as ");
+  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
+  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, expected.width);
+  EXPECT_EQ(saved.pixels, expected.pixels);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x - saved " + std::filesystem::path(path).filename().string()));
+  // the next key is the program's: the first screen ends, the second begins
+  press_keys(display_, window, {"x"});
+  ASSERT_TRUE(wait_for_call("cleardevice"));
+  EXPECT_EQ(count(trace_lines(trace_), "getch"), 1u);
+  close_and_wait(program, window);
+}
+
+// Shift+PrintScreen records what the window shows, in real time, until it
+// is pressed again; the title says REC meanwhile, then where the file went.
+// The recording holds the program's picture, not the badge over it. How
+// many frames a second it keeps is BM_window_record's.
+TEST_F(WindowTest, ShiftPrintScreenRecordsTheWindow) {
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill");
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("delay"));
+  press_keys(display_, window, {"shift+Print"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - REC"));
+  // the triangle goes on filling, a line every 10 ms: recorded until the
+  // window shows more of it than it did once recording
+  const size_t recorded_from = shown_red_pixels(capture_window(display_, window));
+  capture_when(window, [&](const Capture& c) { return shown_red_pixels(c) > recorded_from; });
+  press_keys(display_, window, {"shift+Print"});
+  const std::string path = file_written(program, "recorded the screen as ");
+  ASSERT_FALSE(path.empty()) << "no recording; " << program.err();
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - recorded " + std::filesystem::path(path).filename().string()));
+  Gif gif;
+  std::string error;
+  ASSERT_TRUE(read_gif(path, &gif, &error)) << error;
+  EXPECT_EQ(gif.width, 640);
+  // a frame for each picture that stayed its 40 ms, the last one always:
+  // the triangle as it grew, each frame holding more of it than the last
+  ASSERT_GE(gif.frames.size(), 2u);
+  const Rgb kBlack{0, 0, 0}, kRed{0xAA, 0, 0};
+  const auto red_in = [&](const GifFrame& frame) { return std::count(frame.screen.begin(), frame.screen.end(), kRed); };
+  for (size_t i = 1; i < gif.frames.size(); ++i)
+    EXPECT_GT(red_in(gif.frames[i]), red_in(gif.frames[i - 1])) << "frame " << i;
+  // the badge, which said REC meanwhile, is in none of them: the corner
+  // it covers stays the program's black
+  const SDL_Rect badge = badge_place(badge_of("REC"), 1, gif.width);
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    bool black = true;
+    for (int y = badge.y; y < badge.y + badge.h; ++y)
+      for (int x = badge.x; x < badge.x + badge.w; ++x) black = black && gif.frames[i].screen[y * gif.width + x] == kBlack;
+    EXPECT_TRUE(black) << "frame " << i;
+  }
+  close_and_wait(program, window);
+}
+
+// The calls of a trace, their times cut off, up to its `prompts`-th
+// prompt (writetext) and that prompt's time.
+struct TracedScreens {
+  std::vector<std::string> calls;
+  std::vector<long> prompt_times;
+};
+TracedScreens screens_of(const std::vector<std::string>& trace, size_t prompts) {
+  TracedScreens screens;
+  for (const std::string& line : trace) {
+    if (screens.prompt_times.size() == prompts) break;
+    screens.calls.push_back(call_of(line));
+    if (name_of(call_of(line)) == "writetext") screens.prompt_times.push_back(time_of(line));
+  }
+  return screens;
+}
+
+// --speed runs the program's clock faster than the wall's, and every delay
+// still counts in full on it: at twenty times the speed the title says so,
+// the program makes the very calls of a headless run, and each screen's
+// prompt comes at the headless run's time or later (a wake-up that comes
+// late moves the clock on). rasterfill's first two screens hold all its
+// delays, 8.55 s. How fast the run goes by the wall is BM_window_speed's.
+TEST_F(WindowTest, SpeedRunsTheProgramsClockFaster) {
+  const size_t kScreens = 2;
+  const TracedScreens expected = screens_of(headless_trace(folder_, "x"), kScreens);
+  ASSERT_EQ(expected.prompt_times.size(), kScreens);
+
+  // the script's key passes the first screen; the second waits at its prompt
+  RunningProgram program = start("rasterfill", {"--speed", "20", "--keys", "x"});
+  const WindowId window = window_of("rasterfill");
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - 20x"));
+  const TracedScreens traced = screens_of(
+      wait_for_trace([&](const auto& lines) { return count(lines, "writetext") >= kScreens; }, "the second prompt"),
+      kScreens);
+  EXPECT_EQ(traced.calls, expected.calls);
+  ASSERT_EQ(traced.prompt_times.size(), kScreens);
+  for (size_t screen = 0; screen < kScreens; ++screen)
+    EXPECT_GE(traced.prompt_times[screen], expected.prompt_times[screen]) << "screen " << screen + 1;
+  close_and_wait(program, window);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
+  RunningProgram program = start("keycodes");
+  const WindowId window = window_of("keycodes");
+  ASSERT_TRUE(wait_for_call("outtextxy"));
+  close_and_wait(program, window);
+}
+
+// Pause shows PAUSED on the badge in the window's top-right corner, over
+// the picture's edge at 1x, and leaves every other pixel the program's;
+// the title that desktops read says so too. Going on takes both away.
+TEST_F(WindowTest, PauseShowsOnTheBadgeOverThePicturesCorner) {
+  const IndexedImage expected = first_screen(folder_);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  press_keys(display_, window, {"Pause"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
+  std::string first;
+  EXPECT_EQ(differing_once_shown(window, expected, "PAUSED 100x", &first), 0) << first;
+
+  press_keys(display_, window, {"Pause"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - 100x"));
+  EXPECT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
+  close_and_wait(program, window);
+}
+
+// A picture saved while held is the program's, without the badge; the
+// title says where it went, and forgets it once the notice is old.
+TEST_F(WindowTest, PrintScreenWhileHeldSavesThePictureWithoutTheBadge) {
+  const IndexedImage expected = first_screen(folder_);
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  RunningProgram program = start("rasterfill", kFastClock);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  press_keys(display_, window, {"Pause"});
+  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
+  std::string first;
+  ASSERT_EQ(differing_once_shown(window, expected, "PAUSED 100x", &first), 0) << first;
+  press_keys(display_, window, {"Print"});
+  const std::string path = file_written(program, "saved the screen as ");
+  ASSERT_FALSE(path.empty()) << "no picture saved; " << program.err();
+  IndexedImage saved;
+  std::string error;
+  ASSERT_TRUE(read_png(path, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, expected.width);
+  EXPECT_EQ(saved.pixels, expected.pixels);
+  EXPECT_TRUE(
+      wait_for_title(window, "rasterfill - paused - 100x - saved " + std::filesystem::path(path).filename().string()));
+  // the notice lasts three seconds
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 100x"));
+  close_and_wait(program, window);
 }
 
 // What is shown while held is where the program stands, and after a step
 // where the step ended: the triangle's red pixels on the screen are
 // exactly those of the lines in its trace. Four times as fast, a line
 // every 2.5 ms, the last picture handed over before the hold may be
-// several lines behind it.
+// several lines behind it. Pause may find the program in a delay or
+// between two, and it is held at its next wait: once it stands there, the
+// trace and the window agree.
 TEST_F(WindowTest, TheHeldPictureIsTheProgramsState) {
   RunningProgram program = start("rasterfill", {"--speed", "4"});
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call("delay"));
-  std::this_thread::sleep_for(200ms);
   press_keys(display_, window, {"Pause"});
   ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
-  const auto held = trace_lines(trace_);
-  const size_t drawn = traced_red_pixels(held);
-  EXPECT_EQ(shown_red_pixels(capture_when(display_, window, [&](const Capture& c) { return shown_red_pixels(c) == drawn; })),
-            drawn);
+  size_t drawn = 0;
+  const auto agree = [&](const Capture& shown) {
+    return shown_red_pixels(shown) == (drawn = traced_red_pixels(trace_lines(trace_)));
+  };
+  EXPECT_EQ(shown_red_pixels(capture_when(window, agree)), drawn);
+  const size_t held = drawn;
 
   press_keys(display_, window, {"Right"});
-  std::vector<std::string> stepped;
-  for (int attempt = 0; attempt < 50 && count(stepped, "line") <= count(held, "line"); ++attempt) {
-    std::this_thread::sleep_for(20ms);
-    stepped = trace_lines(trace_);
-  }
-  ASSERT_EQ(count(stepped, "line"), count(held, "line") + 1);
-  ASSERT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
-  const size_t step_drawn = traced_red_pixels(trace_lines(trace_));
-  EXPECT_GT(step_drawn, drawn);
-  EXPECT_EQ(
-      shown_red_pixels(capture_when(display_, window, [&](const Capture& c) { return shown_red_pixels(c) == step_drawn; })),
-      step_drawn);
+  EXPECT_EQ(shown_red_pixels(capture_when(window, [&](const Capture& c) { return agree(c) && drawn > held; })), drawn);
+  EXPECT_GT(drawn, held);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
   close_and_wait(program, window);
 }
 
@@ -444,38 +447,32 @@ TEST_F(WindowTest, SpeedKeysStepTheSpeedAndNeverReachTheProgram) {
     EXPECT_TRUE(wait_for_title(window, key.title)) << "after " << key.key;
   }
   press_keys(display_, window, {"q"});
-  ASSERT_EQ(program.wait(kEndTimeout), 0) << program.err();
+  ASSERT_EQ(program.wait(kHangTimeout), 0) << program.err();
   EXPECT_THAT(trace_calls(trace_), ::testing::Contains("getch -> 113"));
   EXPECT_EQ(count(trace_lines(trace_), "getch"), 1u);
 }
 
-// The speed keys act on the program's clock at once: its trace runs four
-// times as fast as real time after two steps up, and at real time again
-// after Ctrl+0. The bounds leave room for a busy machine and still tell
-// the speeds apart.
+// The speed keys act on the program's clock as it runs, and its delays
+// still count in full on it: the triangle sped up to 4x and back to 1x
+// while it fills makes the very calls of a headless run, its clock never
+// goes back, and its prompt comes at the 3.75 s of its delays or later.
+// The pace by the wall at each speed is BM_window_speed_keys'.
 TEST_F(WindowTest, SpeedKeysChangeTheProgramsPace) {
+  const TracedScreens expected = screens_of(headless_trace(folder_, ""), 1);
   RunningProgram program = start("rasterfill");
   const WindowId window = window_of("rasterfill");
   ASSERT_TRUE(wait_for_call("delay"));
-  // program time per real time, over a while, from the trace's last line
-  const auto pace = [&] {
-    const auto kWhile = 400ms;
-    const auto start = std::chrono::steady_clock::now();
-    const long from = time_of(trace_lines(trace_).back());
-    std::this_thread::sleep_for(kWhile);
-    const long to = time_of(trace_lines(trace_).back());
-    return (to - from) / std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  };
   press_keys(display_, window, {"ctrl+plus", "ctrl+plus"});
   ASSERT_TRUE(wait_for_title(window, "rasterfill - 4x"));
-  const double fast = pace();
-  EXPECT_GT(fast, 2.5);
-  EXPECT_LT(fast, 6);
   press_keys(display_, window, {"ctrl+0"});
   ASSERT_TRUE(wait_for_title(window, "rasterfill"));
-  const double normal = pace();
-  EXPECT_GT(normal, 0.5);
-  EXPECT_LT(normal, 1.6);
+  const std::vector<std::string> lines =
+      wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 1; }, "the prompt");
+  const TracedScreens traced = screens_of(lines, 1);
+  EXPECT_EQ(traced.calls, expected.calls);
+  EXPECT_TRUE(times_never_go_back(lines));
+  ASSERT_EQ(traced.prompt_times.size(), 1u);
+  EXPECT_GE(traced.prompt_times[0], expected.prompt_times[0]);
   close_and_wait(program, window);
 }
 
@@ -489,10 +486,7 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanThePictureAt1x) {
   EXPECT_EQ(minimum_size(display_, window), kPicture);
   resize_window(display_, window, kPicture.width / 2, kPicture.height / 2);
   Size size;
-  for (int attempt = 0; attempt < 50 && size != kPicture; ++attempt) {
-    std::this_thread::sleep_for(20ms);
-    size = window_size(display_, window);
-  }
+  poll_until([&] { return (size = window_size(display_, window)) == kPicture; });
   EXPECT_EQ(size, kPicture);
   close_and_wait(program, window);
 }
@@ -513,10 +507,7 @@ Capture picture_part(const Capture& shown) {
 // Waits for the window to take this size, as it does a moment after asking.
 bool wait_for_size(const VirtualDisplay& display, WindowId window, Size want) {
   Size size;
-  for (int attempt = 0; attempt < 100 && size != want; ++attempt) {
-    std::this_thread::sleep_for(20ms);
-    size = window_size(display, window);
-  }
+  poll_until([&] { return (size = window_size(display, window)) == want; });
   EXPECT_EQ(size, want);
   return size == want;
 }
@@ -529,47 +520,135 @@ const Size kWithPanel{640 + kPanelWidth, 480};
 TEST_F(WindowTest, CtrlSShowsAndHidesTheSourcePanelBesideTheSamePicture) {
   const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
-  const WindowId window = window_of(kFastTitle);
-  ASSERT_TRUE(wait_for_call("writetext"));
-  std::this_thread::sleep_for(300ms);
+  const WindowId window = window_of("rasterfill");
   const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
   std::string first;
+  ASSERT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
-  const Capture shown =
-      capture_when(display_, window, [&](const Capture& c) { return c.width == kWithPanel.width && c.at(640, 0) == kHeaderPaper; });
-  EXPECT_EQ(shown.at(640, 0), kHeaderPaper) << "no panel beside the picture";
   // the badge went with the window's corner, over the panel
+  const Capture shown = capture_when(window, [&](const Capture& c) {
+    return c.width == kWithPanel.width && c.at(640, 0) == kHeaderPaper && differing(picture_part(c), expected, "") == 0;
+  });
+  EXPECT_EQ(shown.at(640, 0), kHeaderPaper) << "no panel beside the picture";
   EXPECT_EQ(differing(picture_part(shown), expected, "", &first), 0) << first;
   EXPECT_EQ(minimum_size(display_, window), kWithPanel);
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, Size{640, 480}));
-  EXPECT_EQ(differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, "100x") == 0; }),
-                      expected, "100x", &first),
-            0)
-      << first;
+  EXPECT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
   EXPECT_EQ(count(trace_lines(trace_), "getch"), 0u);
   close_and_wait(program, window);
 }
 
-// rasterfill held in its 4-connected fill, four times as fast: its first
-// key given by the script, held once the fill has set its first pixels.
-class WindowHeldTest : public WindowRun {
+// rasterfill four times as fast, held by the window's keys at a point its
+// trace fixes, however busy the machine: Pause at its first key wait,
+// then a step and the key the wait takes ('x'), which run it into its
+// 4-connected fill to the end of the fill's first delay; there the step
+// ends, and it is held again at its next wait, the fill's second delay,
+// two pixels set.
+class WindowHeldTest : public WindowTest {
  protected:
   RunningProgram start_held_in_the_fill(std::vector<std::string> args = {}) {
-    args.insert(args.end(), {"--speed", "4", "--keys", "x"});
+    args.insert(args.end(), {"--speed", "4"});
     RunningProgram program = start("rasterfill", args);
-    window_ = window_of("rasterfill - 4x");
-    EXPECT_TRUE(wait_for_call("putpixel"));
+    window_ = window_of("rasterfill");
+    EXPECT_TRUE(wait_for_call("writetext"));
     press_keys(display_, window_, {"Pause"});
+    EXPECT_TRUE(wait_for_title(window_, "rasterfill - paused - 4x"));
+    press_keys(display_, window_, {"Right"});
+    EXPECT_TRUE(wait_for_title(window_, "rasterfill - stepping - 4x"));
+    press_keys(display_, window_, {"x"});
+    wait_for_fill_delays(2);
     EXPECT_TRUE(wait_for_title(window_, "rasterfill - paused - 4x"));
     return program;
   }
 
+  // The calls of the fill, and of the screen it is on, so far: the trace
+  // after the key wait that ends the first screen.
+  static std::vector<std::string> fill_of(const std::vector<std::string>& trace) {
+    const auto key_wait = first_call(trace, "getch");
+    return {key_wait == trace.end() ? trace.end() : key_wait + 1, trace.end()};
+  }
+
+  // Waits until the trace shows the program at the fill's `delays`-th
+  // delay, where a held program stands still; gives the fill's calls then.
+  std::vector<std::string> wait_for_fill_delays(size_t delays) {
+    return fill_of(wait_for_trace([&](const auto& lines) { return count(fill_of(lines), "delay") >= delays; },
+                                  "the fill's delay " + std::to_string(delays)));
+  }
+
+  // One step, Right, with the program held in the fill: waited for until
+  // it is held at the next delay; gives the fill's calls then.
+  std::vector<std::string> step() {
+    const size_t delays = count(fill_of(trace_lines(trace_)), "delay");
+    press_keys(display_, window_, {"Right"});
+    return wait_for_fill_delays(delays + 1);
+  }
+
   WindowId window_ = 0;
 };
+
+// Held, Right runs the program to the end of its current delay and holds
+// it again at its next wait: the trace shows one more pixel and one more
+// delay, both at the time the step ended, for the clock stands while held,
+// however long. The step ends at the held delay's deadline, or where the
+// delay began when that had already passed: the fill may have run late on
+// its way to the hold, and its steps then catch up with its deadlines
+// without moving the clock. Once a step has moved it, the program stands
+// at a deadline, and every step from there moves it by exactly the fill's
+// delay(1). Pause lets the program go on, its delays counted from there:
+// the screen's prompt comes a delay a pixel later or after (a wake-up may
+// come late), and the clock never went back. That the held time does not
+// count on the clock at all is
+// Controls.PauseHoldsTheClockAndGoingOnStartsItFromThere's, on a clock of
+// its own.
+TEST_F(WindowHeldTest, PauseHoldsTheClockAndRightStepsOneDelay) {
+  RunningProgram program = start_held_in_the_fill();
+  ASSERT_NE(window_, 0u);
+  std::vector<std::string> fill = fill_of(trace_lines(trace_));
+  // One step, checked; gives how far it moved the clock, in ms.
+  const auto checked_step = [&]() -> long {
+    const long held_at = time_of(fill.back());
+    const size_t pixels = count(fill, "putpixel"), delays = count(fill, "delay");
+    const std::vector<std::string> stepped = step();
+    EXPECT_EQ(count(stepped, "putpixel"), pixels + 1);
+    EXPECT_EQ(count(stepped, "delay"), delays + 1);
+    if (stepped.size() < 2) return -1;
+    const std::string &pixel = stepped[stepped.size() - 2], &delay = stepped.back();
+    EXPECT_EQ(name_of(call_of(pixel)), "putpixel");
+    EXPECT_EQ(time_of(delay), time_of(pixel)) << pixel << " then " << delay;
+    fill = stepped;
+    return time_of(pixel) - held_at;
+  };
+  // the session restarts a chain of deadlines that fell this far behind
+  const int kCatchUpMs = 50;
+  long moved = 0;
+  for (int step = 0; step <= kCatchUpMs && moved == 0; ++step) {
+    moved = checked_step();
+    EXPECT_GE(moved, 0);
+    EXPECT_LE(moved, 1);
+  }
+  ASSERT_EQ(moved, 1) << "no step moved the clock";
+  const int kSteps = 3;
+  for (int step = 1; step <= kSteps; ++step) EXPECT_EQ(checked_step(), 1) << "step " << step << " from a deadline";
+
+  const long held_at = time_of(fill.back());
+  const size_t delays_held = count(fill, "delay");
+  press_keys(display_, window_, {"Pause"});
+  EXPECT_TRUE(wait_for_title(window_, "rasterfill - 4x"));
+  const std::vector<std::string> lines =
+      wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 2; }, "the second screen's prompt");
+  const std::vector<std::string> screen = fill_of(lines);
+  const auto prompt = first_call(screen, "writetext");
+  ASSERT_NE(prompt, screen.end());
+  // the held delay and every one after it, a millisecond each
+  const long delays_on = static_cast<long>(count(std::vector<std::string>(screen.begin(), prompt), "delay") - delays_held + 1);
+  EXPECT_GE(time_of(*prompt), held_at + delays_on) << *prompt;
+  EXPECT_TRUE(times_never_go_back(lines));
+  close_and_wait(program, window_);
+}
 
 // The picture of the panel's highlighted row for a call made at `site`
 // ("rasterfill/rasterfill.cpp:111"), and where that row lies, as the
@@ -628,12 +707,12 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   const size_t held = trace_lines(trace_).size();
   ASSERT_GT(held, 0u);
   const PanelRowPicture first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
-  std::vector<Capture> shown{capture_when(display_, window, [&](const Capture& c) { return shows_row(c, first); })};
+  std::vector<Capture> shown{capture_when(window, [&](const Capture& c) { return shows_row(c, first); })};
   const int kSteps = 4;
   for (int step = 0; step < kSteps; ++step) {
     press_keys(display_, window, {"Down"});
     const std::vector<Rgb> before = calls_shown(shown.back());
-    shown.push_back(capture_when(display_, window, [&](const Capture& c) { return calls_shown(c) != before; }));
+    shown.push_back(capture_when(window, [&](const Capture& c) { return calls_shown(c) != before; }));
   }
   // the trace is whole once the run has ended
   close_and_wait(program, window);
@@ -655,11 +734,9 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
 // that pixel's putpixel, before the delay after it, and its last snapshot
 // is the screen at its end.
 IndexedImage after_pixels(const std::string& folder, size_t pixels) {
-  const std::string trace = folder + "/headless-trace.txt";
-  EXPECT_EQ(run_program("rasterfill", {"--headless", "--keys", "xxx", "--trace", trace}).exit_code, 0);
   long at = -1;
   size_t set = 0;
-  for (const std::string& line : trace_lines(trace))
+  for (const std::string& line : headless_trace(folder, "x"))
     if (name_of(call_of(line)) == "putpixel" && ++set == pixels) {
       at = time_of(line);
       break;
@@ -682,21 +759,20 @@ TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
   RunningProgram program = start_held_in_the_fill();
   const WindowId window = window_;
   ASSERT_NE(window, 0u);
-  const size_t held = count(trace_lines(trace_), "putpixel");
   const size_t kBack = 3;
+  // two steps more, so that three pictures back is still in the fill
+  step();
+  step();
+  const size_t held = count(trace_lines(trace_), "putpixel");
   ASSERT_GT(held, kBack);
   std::string first;
-  const auto shows = [&](const IndexedImage& expected, const std::string& badge) {
-    return differing(capture_when(display_, window, [&](const Capture& c) { return differing(c, expected, badge) == 0; }),
-                     expected, badge, &first);
-  };
   press_keys(display_, window, std::vector<std::string>(kBack, "Left"));
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
-  EXPECT_EQ(shows(after_pixels(folder_, held - kBack), "PAUSED HISTORY 4x"), 0) << first;
+  EXPECT_EQ(differing_once_shown(window, after_pixels(folder_, held - kBack), "PAUSED HISTORY 4x", &first), 0) << first;
 
   press_keys(display_, window, {"End"});
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
-  EXPECT_EQ(shows(after_pixels(folder_, held), "PAUSED 4x"), 0) << first;
+  EXPECT_EQ(differing_once_shown(window, after_pixels(folder_, held), "PAUSED 4x", &first), 0) << first;
   // the program went nowhere meanwhile
   EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
   close_and_wait(program, window);

@@ -55,6 +55,9 @@ double TeachingControls::now() {
 // not fit is dropped, as the PC's keyboard dropped it.
 WaitEnd TeachingControls::wait(double until, bool) {
   std::unique_lock lock(mutex_);
+  // the program may have read the clock up to here, late past the
+  // deadline or held on its way to the wait: no step ends before it
+  const double began = program_time();
   for (;;) {
     if (closing_) throw ProgramEnd{kExitInterrupted};
     if (paused_) {
@@ -65,8 +68,9 @@ WaitEnd TeachingControls::wait(double until, bool) {
     if (until != kForever && program_time() >= until) {
       if (stepping_) {
         stepping_ = false;
-        // held exactly at the deadline, so the step ends where the delay does
-        hold_at(until);
+        // held exactly at the deadline, so the step ends where the delay
+        // does, or where a late wait began
+        hold_at(std::max(until, began));
         held();
       } else {
         deadline_passed(lock);

@@ -3,10 +3,17 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace rc::test {
+
+// How long a test waits for what a program owes it (its output, its
+// window, a picture, its end) before taking it for hung: far beyond what
+// any of them takes on a loaded machine, so that it bounds a hang and
+// never decides a result.
+constexpr std::chrono::milliseconds kHangTimeout{60000};
 
 struct ProgramResult {
   int exit_code = -1;

@@ -36,11 +36,8 @@ constexpr char kScreenGeometry[] = "1600x1200x24";
 // Display numbers tried for the server: from kFirstDisplay, this many.
 constexpr int kFirstDisplay = 90;
 constexpr int kDisplaysTried = 100;
-// How long a fresh server may take to answer, and a stopped one to end.
-constexpr Milliseconds kServerStartTimeout{5000};
+// How long a stopped server may take to end before it is killed.
 constexpr Milliseconds kServerStopTimeout{2000};
-// How long one xdotool run may take.
-constexpr Milliseconds kToolTimeout{10000};
 // The longest title read, in the 32-bit units XGetWindowProperty counts.
 constexpr long kTitleUnits = 1024;
 // Text properties hold 8-bit units.
@@ -226,13 +223,15 @@ std::optional<std::string> property_text(Display* display, Window window, Atom p
   return text;
 }
 
-// Whether a window bears this UTF-8 title, in _NET_WM_NAME or in WM_NAME.
-// WM_NAME is compared byte for byte, whatever type it claims: a client in
-// the C locale stores its UTF-8 title there as it is, typed STRING, and
-// sets no _NET_WM_NAME at all.
-bool has_title(Display* display, Window window, const std::string& title) {
+// Whether a window's title, in _NET_WM_NAME or in WM_NAME, names the
+// program: its UTF-8 name alone, or followed by " - " and a state. WM_NAME
+// is compared byte for byte, whatever type it claims: a client in the C
+// locale stores its UTF-8 title there as it is, typed STRING, and sets no
+// _NET_WM_NAME at all.
+bool titled_for(Display* display, Window window, const std::string& program) {
   for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
-    if (property_text(display, window, XInternAtom(display, property, False)) == title) return true;
+    const auto title = property_text(display, window, XInternAtom(display, property, False));
+    if (title && (*title == program || title->starts_with(program + " - "))) return true;
   }
   return false;
 }
@@ -263,8 +262,8 @@ void bind_cyrillic_letters(Display* display) {
   XSync(display, False);
 }
 
-// The first viewable window under `parent` (depth first) titled `title`.
-std::optional<Window> search_tree(Display* display, Window parent, const std::string& title) {
+// The first viewable window under `parent` (depth first) titled for `program`.
+std::optional<Window> search_tree(Display* display, Window parent, const std::string& program) {
   Window root, grandparent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, parent, &root, &grandparent, &children, &count)) return std::nullopt;
@@ -273,10 +272,10 @@ std::optional<Window> search_tree(Display* display, Window parent, const std::st
     XWindowAttributes attributes;
     // an unviewable window has no viewable descendants either
     if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    if (has_title(display, children[i], title))
+    if (titled_for(display, children[i], program))
       found = children[i];
     else
-      found = search_tree(display, children[i], title);
+      found = search_tree(display, children[i], program);
   }
   if (children) XFree(children);
   return found;
@@ -293,13 +292,67 @@ struct Channel {
   }
 };
 
+// Whether the window's client has read every event the server had sent it
+// (the focus moving to it, say) once this returns: it is sent a ping
+// (_NET_WM_PING), which a client that takes them answers, on the root
+// window, when it reads it. True at once for a client that takes no pings;
+// false when the answer never came.
+bool caught_up(Display* connection, Window window) {
+  const Atom protocols_atom = XInternAtom(connection, "WM_PROTOCOLS", False);
+  const Atom ping_atom = XInternAtom(connection, "_NET_WM_PING", False);
+  Atom* protocols = nullptr;
+  int count = 0;
+  bool takes_pings = false;
+  {
+    ErrorTrap trap(connection);
+    if (XGetWMProtocols(connection, window, &protocols, &count)) {
+      takes_pings = std::find(protocols, protocols + count, ping_atom) != protocols + count;
+      XFree(protocols);
+    }
+  }
+  if (!takes_pings) return true;
+
+  const Window root = DefaultRootWindow(connection);
+  // the answer goes to whoever hears of the root's children
+  XSelectInput(connection, root, SubstructureNotifyMask);
+  XEvent ping{};
+  ping.xclient.type = ClientMessage;
+  ping.xclient.window = window;
+  ping.xclient.message_type = protocols_atom;
+  ping.xclient.format = 32;  // the data are longs: the protocol, a time that names this ping, the window
+  ping.xclient.data.l[0] = static_cast<long>(ping_atom);
+  static long pings = 0;
+  ping.xclient.data.l[1] = ++pings;
+  ping.xclient.data.l[2] = static_cast<long>(window);
+  {
+    ErrorTrap trap(connection);
+    XSendEvent(connection, window, False, NoEventMask, &ping);
+  }
+  bool answered = false;
+  const auto deadline = Clock::now() + kHangTimeout;
+  while (!answered && Clock::now() < deadline) {
+    while (!answered && XPending(connection)) {
+      XEvent event;
+      XNextEvent(connection, &event);
+      answered = event.type == ClientMessage && event.xclient.message_type == protocols_atom &&
+                 static_cast<Atom>(event.xclient.data.l[0]) == ping_atom && event.xclient.data.l[1] == pings &&
+                 static_cast<Window>(event.xclient.data.l[2]) == window;
+    }
+    pollfd readable{ConnectionNumber(connection), POLLIN, 0};
+    if (!answered) poll(&readable, 1, static_cast<int>(kPollInterval.count()));
+  }
+  XSelectInput(connection, root, NoEventMask);
+  XSync(connection, True);  // what else the root told meanwhile is of no use
+  return answered;
+}
+
 // Runs xdotool with these arguments on the display and waits for it;
 // throws if it fails or hangs.
 void run_xdotool(const VirtualDisplay& display, const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   Process tool(argv, display.name());
-  const std::optional<int> code = tool.wait(kToolTimeout);
+  const std::optional<int> code = tool.wait(kHangTimeout);
   if (!code) throw std::runtime_error("xdotool did not finish: " + tool.err());
   if (*code != 0) throw std::runtime_error("xdotool failed with code " + std::to_string(*code) + ": " + tool.err());
 }
@@ -326,7 +379,7 @@ bool VirtualDisplay::start_on(int number) {
   const std::string name = ":" + std::to_string(number);
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"Xvfb", name, "-screen", "0", kScreenGeometry, "-nolisten", "tcp"}, name);
-  const auto deadline = Clock::now() + kServerStartTimeout;
+  const auto deadline = Clock::now() + kHangTimeout;
   while (Clock::now() < deadline) {
     // Another server that won this number in a race exits ours at once;
     // the lock file tells that the server answering is ours.
@@ -348,7 +401,7 @@ bool VirtualDisplay::start_on(int number) {
     }
     std::this_thread::sleep_for(kPollInterval);
   }
-  reason_ = "Xvfb " + name + " did not answer within " + std::to_string(kServerStartTimeout.count()) + " ms";
+  reason_ = "Xvfb " + name + " did not answer within " + std::to_string(kHangTimeout.count()) + " ms";
   server_.reset();
   return false;
 }
@@ -381,7 +434,7 @@ pid_t RunningProgram::pid() const { return process_->pid(); }
 std::string RunningProgram::out() const { return process_->out(); }
 std::string RunningProgram::err() const { return process_->err(); }
 
-std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& title, Milliseconds timeout) {
+std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& program, Milliseconds timeout) {
   Display* connection = display.connection();
   const auto deadline = Clock::now() + timeout;
   while (true) {
@@ -389,7 +442,7 @@ std::optional<WindowId> find_window(const VirtualDisplay& display, const std::st
     {
       // windows may come and go during the search; those fail quietly
       ErrorTrap trap(connection);
-      found = search_tree(connection, DefaultRootWindow(connection), title);
+      found = search_tree(connection, DefaultRootWindow(connection), program);
     }
     if (found || Clock::now() >= deadline) return found;
     std::this_thread::sleep_for(kPollInterval);
@@ -399,12 +452,24 @@ std::optional<WindowId> find_window(const VirtualDisplay& display, const std::st
 void press_keys(const VirtualDisplay& display, WindowId window, const std::vector<std::string>& keys) {
   if (keys.empty()) return;
   // With no window manager nobody moves the focus; keys typed through XTEST
-  // go to the focus window, as a keyboard's do.
-  {
-    ErrorTrap trap(display.connection());
-    XSetInputFocus(display.connection(), window, RevertToPointerRoot, CurrentTime);
+  // go to the focus window, as a keyboard's do. A client that takes the
+  // focus reads which keys are down at that moment, and takes any it
+  // finds for keys pressed just then (Ctrl held for a later key makes an
+  // earlier one Ctrl's), so the keys wait until the client has taken the
+  // focus: from here, or from itself (SDL gives its window the focus when
+  // it shows it without a window manager, and takes it once its events
+  // are read, maybe much later).
+  Display* connection = display.connection();
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(connection, &focus, &revert);
+  if (focus != window) {
+    ErrorTrap trap(connection);
+    XSetInputFocus(connection, window, RevertToPointerRoot, CurrentTime);
     trap.check("give the input focus to window " + std::to_string(window));
   }
+  if (!caught_up(connection, window))
+    throw std::runtime_error("window " + std::to_string(window) + " did not answer a ping");
   std::vector<std::string> args{"key"};
   args.insert(args.end(), keys.begin(), keys.end());
   run_xdotool(display, args);

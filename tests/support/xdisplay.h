@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image.h"
+#include "support/programs.h"
 
 struct _XDisplay;  // Xlib's Display
 
@@ -92,19 +93,23 @@ class RunningProgram {
   std::unique_ptr<Process> process_;
 };
 
-// The window whose title, in _NET_WM_NAME or in WM_NAME, is exactly the
-// UTF-8 `title`, searched through the whole window tree once it is mapped
-// and viewable; waits up to `timeout` for it to appear. Nothing on timeout.
-std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& title, Milliseconds timeout);
+// The window of the program named `program`: the one whose title, in
+// _NET_WM_NAME or in WM_NAME, is the UTF-8 name alone or the name, " - "
+// and the state the window shows ("rasterfill - paused - 4x"), since the
+// state may change before anyone looks. Searched through the whole window
+// tree once it is mapped and viewable; waits up to `timeout` for it to
+// appear. Nothing on timeout.
+std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& program, Milliseconds timeout);
 
 // Types the keys, named as xdotool names them ("a", "A", "Return", "F1",
 // "Cyrillic_a", "Cyrillic_YA", "shift+Tab"), into `window`: gives it the
-// input focus and then presses and releases each key through the XTEST
-// extension, as a keyboard would, so the window's client cannot tell them
-// from real keys. The display's keyboard has every Cyrillic letter on a key
-// of its own, so those arrive as surely as Latin ones. Returns once every
-// key has been sent, not when the client has read them; throws if the
-// window cannot take the focus or xdotool fails.
+// input focus, if it has not got it, and waits until its client has taken
+// it (answered a ping, when it takes them); then presses and releases each
+// key through the XTEST extension, as a keyboard would, so the window's
+// client cannot tell them from real keys. The display's keyboard has every
+// Cyrillic letter on a key of its own, so those arrive as surely as Latin
+// ones. Returns once every key has been sent, not when the client has read
+// them; throws if the window cannot take the focus or xdotool fails.
 void press_keys(const VirtualDisplay& display, WindowId window, const std::vector<std::string>& keys);
 
 // The pixels of a window's client area, rows top to bottom.

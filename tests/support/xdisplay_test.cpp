@@ -10,14 +10,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "support/xdisplay.h"
 
 namespace rc::test {
 namespace {
 
-// Long enough for any event or window the server owes us to arrive.
-constexpr Milliseconds kPatience{5000};
-// Long enough to tell that a window is not coming.
+// How long a look for a window that is not there goes on: it may only
+// miss one that comes later, never fail one that is there.
 constexpr Milliseconds kAbsence{100};
 // The size of the windows made here.
 constexpr int kWidth = 64, kHeight = 48;
@@ -82,9 +83,9 @@ class Client {
     XSync(connection_, False);
   }
 
-  // The next event of this type, skipping others, or nothing within kPatience.
+  // The next event of this type, skipping others, or nothing within kHangTimeout.
   std::optional<XEvent> next_event(int type) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + kHangTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
       while (XPending(connection_)) {
         XEvent event;
@@ -92,7 +93,8 @@ class Client {
         if (event.type == type) return event;
       }
       pollfd wakeup{ConnectionNumber(connection_), POLLIN, 0};
-      poll(&wakeup, 1, static_cast<int>(kAbsence.count()));
+      const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+      poll(&wakeup, 1, static_cast<int>(std::max<Milliseconds::rep>(0, left.count())));
     }
     return std::nullopt;
   }
@@ -135,11 +137,11 @@ int connect_socket(const std::string& display_name) {
   return fd;
 }
 
-// Whether the other end closed the connection within kPatience.
+// Whether the other end closed the connection within kHangTimeout.
 bool closed_by_server(int fd) {
   pollfd hangup{fd, POLLIN, 0};
   char byte;
-  return poll(&hangup, 1, static_cast<int>(kPatience.count())) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  return poll(&hangup, 1, static_cast<int>(kHangTimeout.count())) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
 }
 
 TEST(VirtualDisplayTest, TwoRunSideBySideAndEachStopsWithItsObject) {
@@ -172,16 +174,20 @@ void PrintTo(const TitleCase& title_case, std::ostream* out) { *out << title_cas
 
 class FindWindowTest : public Harness, public ::testing::WithParamInterface<TitleCase> {};
 
-TEST_P(FindWindowTest, FindsTheWindowWithExactlyThatTitleOnceItIsMapped) {
-  // a title beyond ASCII
-  const std::string title = "rasterfill — paused";
+// A program's window is titled with its name, alone or followed by the
+// state it shows; another program's name that only begins the same is not it.
+TEST_P(FindWindowTest, FindsTheProgramsWindowByItsNameOnceItIsMapped) {
+  // a name beyond ASCII
+  const std::string program = "растр";
   Client other(*display_), sought(*display_);
-  (other.*GetParam().set_title)(title + " and more");
+  (other.*GetParam().set_title)(program + "2 - paused");
   other.show();
-  (sought.*GetParam().set_title)(title);
-  EXPECT_EQ(find_window(*display_, title, kAbsence), std::nullopt) << "found before it was mapped";
+  (sought.*GetParam().set_title)(program + " - paused - 4x");
+  EXPECT_EQ(find_window(*display_, program, kAbsence), std::nullopt) << "found before it was mapped";
   sought.show();
-  EXPECT_EQ(find_window(*display_, title, kPatience), sought.window());
+  EXPECT_EQ(find_window(*display_, program, kHangTimeout), sought.window());
+  (sought.*GetParam().set_title)(program);
+  EXPECT_EQ(find_window(*display_, program, kHangTimeout), sought.window());
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, FindWindowTest,
@@ -270,7 +276,7 @@ TEST_F(Harness, PressedKeysReachTheWindowInOrder) {
 
 TEST(RunningProgramTest, RunsWithTheDisplaySetAndCollectsBothOutputs) {
   RunningProgram program("/bin/sh", {"-c", "echo \"$DISPLAY\"; echo oops >&2; exit 3"}, ":123");
-  EXPECT_EQ(program.wait(kPatience), 3);
+  EXPECT_EQ(program.wait(kHangTimeout), 3);
   EXPECT_EQ(program.out(), ":123\n");
   EXPECT_EQ(program.err(), "oops\n");
 }
