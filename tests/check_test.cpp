@@ -66,11 +66,18 @@ void write_submission(const fs::path& folder, const std::string& file, const std
   std::ofstream(folder / fs::path(file).filename()) << source;
 }
 
+// A word for the shell, quoted: its own quotes closed, escaped and reopened.
+std::string shell_word(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Runs the checker with these arguments, its output into `work`.
 Check run_checker(const fs::path& work, const std::vector<std::string>& arguments) {
-  std::string command = "'" + kChecker + "' --out '" + (work / "out").string() + "' --real-time-limit " +
-                        std::to_string(kRealTimeLimit);
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  std::string command = shell_word(kChecker) + " --out " + shell_word((work / "out").string()) +
+                        " --real-time-limit " + std::to_string(kRealTimeLimit);
+  for (const std::string& argument : arguments) command += " " + shell_word(argument);
   command += " 2>&1";
   Check check;
   FILE* pipe = popen(command.c_str(), "r");
@@ -487,6 +494,121 @@ TEST(Check, AClassIsATableWithARowASubmission) {
   EXPECT_NE(table.str().find("\"" + (work / "good").string() + "\",\"built\",\"same\""), std::string::npos) << table.str();
   EXPECT_NE(table.str().find("\"" + (work / "broken").string() + "\",\"does not build\""), std::string::npos)
       << table.str();
+}
+
+// A link's destination with its %XX escapes decoded.
+std::string percent_decoded(const std::string& url) {
+  std::string path;
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += url[i];
+    }
+  }
+  return path;
+}
+
+// The line of `text` that begins with `start`, or empty.
+std::string line_starting(const std::string& text, const std::string& start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(start)) return line;
+  }
+  return "";
+}
+
+// A class of three polyfill submissions, checked once for the tests that
+// read its reports: one the reference's own, one with its crossings left
+// unsorted in a folder whose name holds Markdown's marks, one that does not
+// build in a folder named with a control character and bytes that are no
+// UTF-8 as well as XML's marks.
+struct ReportedClass {
+  fs::path work, reports, same, unsorted, broken;
+  std::vector<std::string> cases;  // demo, then polyfill's prepared cases
+  Check check;
+};
+
+// Checks the class the first time a test asks for it, in that test's folder
+// (ctest runs each test in a process of its own, side by side).
+const ReportedClass& reported_class() {
+  static const ReportedClass reported = [] {
+    ReportedClass c;
+    c.work = test_folder();
+    c.reports = c.work / "reports";
+    fs::create_directories(c.reports);
+    c.same = c.work / "same";
+    c.unsorted = c.work / "a [marked] copy | *2*";
+    c.broken = c.work / "bad\x01\xff\xc3 <&\"'>";
+    write_submission(c.same, "polyfill/fills.cpp", {});
+    write_submission(c.unsorted, "polyfill/fills.cpp", {kCrossingsUnsorted});
+    write_submission(c.broken, "polyfill/fills.cpp", {{"putpixel(x, y, FillColor);", "putpixel(x, y, FillColor)"}});
+    c.cases = {"demo"};
+    std::vector<std::string> prepared;
+    for (const auto& entry : fs::directory_iterator(fs::path(kRoot) / "polyfill" / "cases")) {
+      if (entry.path().extension() == ".case") prepared.push_back(entry.path().stem().string());
+    }
+    std::sort(prepared.begin(), prepared.end());
+    c.cases.insert(c.cases.end(), prepared.begin(), prepared.end());
+    c.check = run_checker(c.work, {"--report", (c.reports / "class.md").string(), "polyfill", c.same.string(),
+                                   c.unsorted.string(), c.broken.string()});
+    return c;
+  }();
+  return reported;
+}
+
+// What the README's worked example says of the unsorted crossings' demo.
+constexpr char kUnsortedDemoWords[] =
+    "call 68: yours putpixel 101 100 15 at fills.cpp:113, the reference's putpixel 100 100 15; "
+    "picture 022.png: 75,250 pixels differ, first at (100, 101)";
+
+TEST(Check, AReportsCellSaysTheFirstDifferenceInWords) {
+  const ReportedClass& c = reported_class();
+  EXPECT_EQ(c.check.status, kDoesNotBuild) << c.check.output;
+  const std::string csv = read_file(c.reports / "class.csv");
+  const std::string row = line_starting(csv, "\"" + c.unsorted.string() + "\"");
+  EXPECT_NE(row.find(",\"built\",\"" + std::string(kUnsortedDemoWords) + "; pictures: yours "), std::string::npos) << csv;
+  // no-edges sorts no crossings, so it is the same
+  EXPECT_NE(row.find(",\"same\","), std::string::npos) << row;
+  const std::string markdown = read_file(c.reports / "class.md");
+  EXPECT_NE(markdown.find("| " + std::string(kUnsortedDemoWords) + " ([yours]("), std::string::npos) << markdown;
+}
+
+TEST(Check, AReportLinksItsPicturesFromItsOwnFolder) {
+  const ReportedClass& c = reported_class();
+  const std::string markdown = read_file(c.reports / "class.md");
+  const std::regex link("\\]\\(([^)]*)\\)");
+  size_t links = 0;
+  for (auto at = std::sregex_iterator(markdown.begin(), markdown.end(), link); at != std::sregex_iterator(); ++at) {
+    const fs::path target = percent_decoded((*at)[1].str());
+    EXPECT_TRUE(target.is_relative()) << target;
+    EXPECT_TRUE(fs::is_regular_file(c.reports / target)) << target;
+    ++links;
+  }
+  // the actual, expected and diff pictures of each case that differs
+  EXPECT_GT(links, 0u) << markdown;
+  EXPECT_EQ(links % 3, 0u) << markdown;
+}
+
+TEST(Check, AReportsTableKeepsItsColumnsWhateverItsFoldersAreNamed) {
+  const ReportedClass& c = reported_class();
+  const std::string markdown = read_file(c.reports / "class.md");
+  // the header, the rule and a row a submission, each with a column a case after the folder and the build
+  size_t rows = 0;
+  std::istringstream lines(markdown);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("|")) continue;
+    size_t bars = 0;
+    for (size_t i = 0; i < line.size(); ++i) bars += line[i] == '|' && (i == 0 || line[i - 1] != '\\');
+    EXPECT_EQ(bars, c.cases.size() + 3) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5u) << markdown;
+  // the names' bytes that are no text are shown, not written
+  EXPECT_FALSE(std::any_of(markdown.begin(), markdown.end(), [](char b) { return b == '\x01' || b == '\xff'; }));
+  EXPECT_NE(markdown.find("bad\\\\x01\\\\xFF\\\\xC3 \\<\\&\"'\\>"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("a \\[marked\\] copy \\| \\*2\\*"), std::string::npos) << markdown;
 }
 
 TEST(Check, BadArgumentsEndWith64) {
