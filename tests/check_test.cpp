@@ -1,12 +1,14 @@
 // The checker from outside, as a teacher runs it: students' files built in
 // place of a program's own and checked against the reference. Each test
 // writes its submissions and its output into a folder of its own.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -496,6 +498,56 @@ TEST(Check, AClassIsATableWithARowASubmission) {
       << table.str();
 }
 
+// An element of an XML document as parsed back: its name, its attributes,
+// its text and the elements inside it.
+struct XmlElement {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  std::vector<XmlElement> children;
+};
+
+// The elements that enclose the one being parsed, outermost first.
+using OpenElements = std::vector<XmlElement*>;
+
+// The root element of an XML document, parsed by expat, which takes only a
+// document well-formed to the standard: its bytes UTF-8 and its characters
+// ones XML allows. On a fault, expat's message and line in *error.
+XmlElement parse_xml(const std::string& text, std::string* error) {
+  XmlElement document;  // the root is its only child
+  OpenElements open = {&document};
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &open);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        OpenElements& open = *static_cast<OpenElements*>(data);
+        XmlElement& element = open.back()->children.emplace_back();
+        element.name = name;
+        for (; *attributes; attributes += 2) element.attributes[attributes[0]] = attributes[1];
+        open.push_back(&element);
+      },
+      [](void* data, const XML_Char*) { static_cast<OpenElements*>(data)->pop_back(); });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* part, int length) {
+    static_cast<OpenElements*>(data)->back()->text.append(part, length);
+  });
+  if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_ERROR) {
+    *error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+             std::to_string(XML_GetCurrentLineNumber(parser));
+  }
+  XML_ParserFree(parser);
+  return document.children.empty() ? XmlElement{} : document.children.front();
+}
+
+// The elements of that name directly inside `parent`.
+std::vector<const XmlElement*> children_named(const XmlElement& parent, const std::string& name) {
+  std::vector<const XmlElement*> found;
+  for (const XmlElement& child : parent.children) {
+    if (child.name == name) found.push_back(&child);
+  }
+  return found;
+}
+
 // A link's destination with its %XX escapes decoded.
 std::string percent_decoded(const std::string& url) {
   std::string path;
@@ -551,8 +603,9 @@ const ReportedClass& reported_class() {
     }
     std::sort(prepared.begin(), prepared.end());
     c.cases.insert(c.cases.end(), prepared.begin(), prepared.end());
-    c.check = run_checker(c.work, {"--report", (c.reports / "class.md").string(), "polyfill", c.same.string(),
-                                   c.unsorted.string(), c.broken.string()});
+    c.check = run_checker(c.work, {"--report", (c.reports / "class.md").string(), "--junit",
+                                   (c.reports / "class.xml").string(), "polyfill", c.same.string(), c.unsorted.string(),
+                                   c.broken.string()});
     return c;
   }();
   return reported;
@@ -609,6 +662,57 @@ TEST(Check, AReportsTableKeepsItsColumnsWhateverItsFoldersAreNamed) {
   EXPECT_FALSE(std::any_of(markdown.begin(), markdown.end(), [](char b) { return b == '\x01' || b == '\xff'; }));
   EXPECT_NE(markdown.find("bad\\\\x01\\\\xFF\\\\xC3 \\<\\&\"'\\>"), std::string::npos) << markdown;
   EXPECT_NE(markdown.find("a \\[marked\\] copy \\| \\*2\\*"), std::string::npos) << markdown;
+}
+
+TEST(Check, JUnitHasASuiteASubmissionAndATestcaseACase) {
+  const ReportedClass& c = reported_class();
+  std::string error;
+  const XmlElement root = parse_xml(read_file(c.reports / "class.xml"), &error);
+  ASSERT_EQ(error, "") << read_file(c.reports / "class.xml");
+  EXPECT_EQ(root.name, "testsuites");
+  const std::vector<const XmlElement*> suites = children_named(root, "testsuite");
+  ASSERT_EQ(suites.size(), 3u);
+  // the name as given, a byte that is no text as \xNN
+  const std::vector<std::string> names = {c.same.string(), c.unsorted.string(),
+                                          (c.work / "bad\\x01\\xFF\\xC3 <&\"'>").string()};
+  size_t tests = 0, failures = 0;
+  for (size_t s = 0; s < suites.size(); ++s) {
+    const XmlElement& suite = *suites[s];
+    EXPECT_EQ(suite.attributes.at("name"), names[s]);
+    const std::vector<const XmlElement*> cases = children_named(suite, "testcase");
+    // the build, then the cases in the checker's order
+    ASSERT_EQ(cases.size(), c.cases.size() + 1) << names[s];
+    EXPECT_EQ(cases[0]->attributes.at("name"), "build");
+    size_t failed = 0;
+    for (size_t i = 1; i < cases.size(); ++i) {
+      EXPECT_EQ(cases[i]->attributes.at("name"), c.cases[i - 1]);
+      EXPECT_EQ(cases[i]->attributes.at("classname"), cases[0]->attributes.at("classname"));
+      failed += children_named(*cases[i], "failure").size();
+    }
+    EXPECT_EQ(suite.attributes.at("tests"), std::to_string(cases.size()));
+    EXPECT_EQ(suite.attributes.at("failures"), std::to_string(failed));
+    tests += cases.size();
+    failures += failed;
+  }
+  EXPECT_EQ(root.attributes.at("tests"), std::to_string(tests));
+  EXPECT_EQ(root.attributes.at("failures"), std::to_string(failures));
+  EXPECT_EQ(root.attributes.at("errors"), "1");
+  // the same submission passes every test
+  for (const XmlElement* test : children_named(*suites[0], "testcase")) {
+    EXPECT_TRUE(test->children.empty()) << test->attributes.at("name");
+  }
+  // the unsorted one fails its demo with the first difference in words
+  const XmlElement& demo = *children_named(*suites[1], "testcase")[1];
+  ASSERT_EQ(children_named(demo, "failure").size(), 1u);
+  const XmlElement& failure = *children_named(demo, "failure")[0];
+  EXPECT_EQ(failure.attributes.at("message"), kUnsortedDemoWords);
+  EXPECT_NE(failure.text.find("for (long x = from; x <= to; ++x) putpixel(x, y, FillColor);"), std::string::npos)
+      << failure.text;
+  // the one that does not build has the compiler's messages as its build's error, and runs no case
+  const std::vector<const XmlElement*> broken = children_named(*suites[2], "testcase");
+  ASSERT_EQ(children_named(*broken[0], "error").size(), 1u);
+  EXPECT_NE(children_named(*broken[0], "error")[0]->text.find("error:"), std::string::npos);
+  for (size_t i = 1; i < broken.size(); ++i) EXPECT_EQ(children_named(*broken[i], "skipped").size(), 1u);
 }
 
 TEST(Check, BadArgumentsEndWith64) {

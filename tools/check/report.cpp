@@ -87,6 +87,27 @@ std::string printable(const std::string& text, bool lines) {
   return shown;
 }
 
+// Text as XML holds it in an attribute's value or between tags: the marks
+// of markup as references, and in an attribute tabs and line ends too, so
+// that reading it back keeps them.
+std::string xml_text(const std::string& text, bool attribute) {
+  std::string escaped;
+  for (char c : printable(text, true)) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += attribute ? "&quot;" : "\""; break;
+      case '\'': escaped += attribute ? "&apos;" : "'"; break;
+      case '\t': escaped += attribute ? "&#9;" : "\t"; break;
+      case '\n': escaped += attribute ? "&#10;" : "\n"; break;
+      case '\r': escaped += "&#13;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // Text as a Markdown table cell shows it: one line, every mark that could
 // begin emphasis, code, a link, HTML or a column escaped.
 std::string markdown_text(const std::string& text) {
@@ -205,6 +226,18 @@ bool all_same(const SubmissionResult& result) {
   return same;
 }
 
+// The testcase element of one case of a submission; `outcome` is null for
+// a case not run, since the submission does not build.
+std::string junit_case(const std::string& classname, const std::string& name, const CaseOutcome* outcome) {
+  std::string element = "    <testcase classname=\"" + xml_text(classname, true) + "\" name=\"" + xml_text(name, true) + "\"";
+  if (!outcome) return element + ">\n      <skipped message=\"not run: the submission does not build\"/>\n    </testcase>\n";
+  if (outcome->same) return element + "/>\n";
+  std::string details;
+  for (const std::string& part : outcome->details) details += part + "\n";
+  return element + ">\n      <failure type=\"differs\" message=\"" + xml_text(case_words(*outcome), true) + "\">" +
+         xml_text(details, false) + "</failure>\n    </testcase>\n";
+}
+
 }  // namespace
 
 std::string case_words(const CaseOutcome& outcome) {
@@ -271,6 +304,50 @@ bool write_report(const std::string& path, const std::string& program, const std
     markdown << "\n";
     csv << "\n";
   }
+  return true;
+}
+
+bool write_junit(const std::string& path, const std::string& program, const std::vector<std::string>& case_names,
+                 const std::vector<SubmissionResult>& results, const std::string& sandbox, std::string* error) {
+  std::ofstream xml(path);
+  if (!xml) {
+    *error = "cannot write the JUnit report " + path;
+    return false;
+  }
+  // each submission's tests: its build, then its cases
+  const size_t tests = case_names.size() + 1;
+  size_t failures = 0, errors = 0;
+  std::string suites;
+  for (const SubmissionResult& result : results) {
+    size_t failed = 0;
+    for (const CaseOutcome& outcome : result.cases) failed += outcome.same ? 0 : 1;
+    failures += failed;
+    errors += result.built ? 0 : 1;
+    // CI systems name a test by its class and name, and read dots in a
+    // class as packages: the submission's folder, its dots made dashes
+    std::string classname = fs::path(result.folder).lexically_normal().filename().string();
+    if (classname.empty()) classname = result.folder;
+    std::replace(classname.begin(), classname.end(), '.', '-');
+    classname = program + "." + classname;
+    suites += "  <testsuite name=\"" + xml_text(result.folder, true) + "\" tests=\"" + std::to_string(tests) +
+              "\" failures=\"" + std::to_string(failed) + "\" errors=\"" + std::to_string(result.built ? 0 : 1) +
+              "\" skipped=\"" + std::to_string(result.built ? 0 : case_names.size()) + "\">\n" +
+              "    <properties>\n      <property name=\"sandbox\" value=\"" + xml_text(sandbox, true) +
+              "\"/>\n    </properties>\n";
+    suites += "    <testcase classname=\"" + xml_text(classname, true) + "\" name=\"build\"";
+    suites += result.built ? "/>\n"
+                           : ">\n      <error type=\"build\" message=\"does not build\">" +
+                                 xml_text(result.build_messages, false) + "</error>\n    </testcase>\n";
+    if (result.built) {
+      for (const CaseOutcome& outcome : result.cases) suites += junit_case(classname, outcome.name, &outcome);
+    } else {
+      for (const std::string& name : case_names) suites += junit_case(classname, name, nullptr);
+    }
+    suites += "  </testsuite>\n";
+  }
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xml_text("rccheck " + program, true)
+      << "\" tests=\"" << tests * results.size() << "\" failures=\"" << failures << "\" errors=\"" << errors << "\">\n"
+      << suites << "</testsuites>\n";
   return true;
 }
 

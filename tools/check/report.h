@@ -1,6 +1,8 @@
-// The report of a class's check: a table, a row a submission and a column
-// a case, each cell `same` or the first difference in words a student
-// understands, as Markdown (its pictures linked) and as CSV beside it.
+// The reports of a class's check. For the teacher, a table: a row a
+// submission and a column a case, each cell `same` or the first difference
+// in words a student understands, as Markdown (its pictures linked) and as
+// CSV beside it. For course CI systems, JUnit XML: a test suite a
+// submission, a test case a case.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,5 +31,12 @@ std::string case_words(const CaseOutcome& outcome);
 // cannot be written.
 bool write_report(const std::string& path, const std::string& program, const std::vector<std::string>& case_names,
                   const std::vector<SubmissionResult>& results, const std::string& sandbox, std::string* error);
+
+// Writes the results as JUnit XML to `path`: a <testsuite> a submission,
+// whose first <testcase> is its build (an <error> when it does not build)
+// and then one a case, the first difference its <failure>. False with the
+// reason when the file cannot be written.
+bool write_junit(const std::string& path, const std::string& program, const std::vector<std::string>& case_names,
+                 const std::vector<SubmissionResult>& results, const std::string& sandbox, std::string* error);
 
 }  // namespace rc::check
