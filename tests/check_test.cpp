@@ -188,18 +188,14 @@ const Patch kOutcodeBitSwapped{
     "  Code[FlagOf(kBottom)] = P.y < W[kTop] ? 1 : 0;\n  Code[FlagOf(kTop)] = P.y > W[kBottom] ? 1 : 0;"};
 
 // Every pitfall that an exercise's comments name has a fault here, a
-// routine written with that pitfall, and a case that catches it; a few
-// more faults outside the exercises' routines come first. The pitfalls no
+// routine written with that pitfall, and a case that catches it; two
+// faults that are no named pitfall come first. The pitfalls no
 // case can show, since the program gives a case no input that reaches them:
 //  - rasterfill-triangle, "do not sort the vertices": both triangles come
 //    with their vertices in y order; "no divisor is zero": a test for one
 //    changes nothing;
 //  - rasterfill-fill4 and -fill8, the test for a pixel already RegCol: it
 //    matters only when the fill's two colours are the same, never here;
-//  - polyfill-linefill, "each neighbour is tested just before its call":
-//    in the fixed outlines of polyfill and polyfile no call for a pixel
-//    fills a neighbour further along the same run, so neighbours tested
-//    before the calls come out the same;
 //  - linexform-space, "Scale3D keeps the fractions": the program halves
 //    whole coordinates into whole numbers, which rounding leaves alone;
 //  - stepturn-step, the bracketing of the last column: the figure and the
@@ -219,7 +215,7 @@ const Patch kOutcodeBitSwapped{
 INSTANTIATE_TEST_SUITE_P(
     Check, PlantedFault,
     ::testing::Values(
-        // outside the exercises' routines
+        // faults that are no named pitfall
         Fault{"RotationAngleSignFlipped", "linexform", "linexform/linexform.cpp",
               {{"  const double t = Radians(angle);", "  const double t = Radians(-angle);"}}, "demo", 24},
         Fault{"ProjectionCentreRowOffByOne", "wirespin", "wirespin/wirespin.cpp",
@@ -310,6 +306,17 @@ INSTANTIATE_TEST_SUITE_P(
                {"    LineFillNeighbour(i, y - 1, FillColor, BorderColor);\n    LineFillNeighbour(i, y + 1, FillColor, BorderColor);",
                 "    LineFill(i, y - 1, FillColor, BorderColor);\n    LineFill(i, y + 1, FillColor, BorderColor);"}},
               "demo", 121085},
+        // polyfill-linefill: each neighbour is tested just before its call, after the calls to its left
+        Fault{"LineFillNeighboursTestedBeforeTheCalls", "polyfill", "polyfill/fills.cpp",
+              {{"if (!OnScreen(x, y) || Bounds(x, y, FillColor, BorderColor)) return;", "if (!OnScreen(x, y)) return;"},
+               {"  for (Int i = xl; i <= xr; ++i) {\n    LineFillNeighbour(i, y - 1, FillColor, BorderColor);\n"
+                "    LineFillNeighbour(i, y + 1, FillColor, BorderColor);\n  }",
+                "  std::vector<char> up, down;\n  for (Int i = xl; i <= xr; ++i) {\n"
+                "    up.push_back(OnScreen(i, y - 1) && !Bounds(i, y - 1, FillColor, BorderColor));\n"
+                "    down.push_back(OnScreen(i, y + 1) && !Bounds(i, y + 1, FillColor, BorderColor));\n  }\n"
+                "  for (Int i = xl; i <= xr; ++i) {\n    if (up[i - xl]) LineFill(i, y - 1, FillColor, BorderColor);\n"
+                "    if (down[i - xl]) LineFill(i, y + 1, FillColor, BorderColor);\n  }"}},
+              "demo", 121381},
         // polyfill-linefill: a run of one pixel is drawn and continued from
         Fault{"LineFillRunOfOnePixelDropped", "polyfill", "polyfill/fills.cpp",
               {{"  setcolor(FillColor);\n  line(xl, y, xr, y);", "  if (xr <= xl) return;\n  setcolor(FillColor);\n  line(xl, y, xr, y);"}},
