@@ -24,7 +24,7 @@ constexpr double kOneTargetSeconds = 3;
 constexpr double kClassTargetSeconds = 30;
 constexpr int kClassSize = 30;
 // The class is of the program whose check of one submission takes longest
-// (BM_check_one): two files of the student's to compile, and five cases of
+// (BM_check_one): two files of the student's to compile, and seven cases of
 // filled polygons.
 const std::string kClassProgram = "polyfill";
 

@@ -143,28 +143,26 @@ bool prepare_reference(const CheckSettings& settings, const Case& check_case, st
 
 CaseOutcome check_case(const CheckSettings& settings, const Case& check_case, const std::string& student,
                        const std::string& work) {
-  CaseOutcome outcome{check_case.name, false, "", {}};
+  CaseOutcome outcome;
+  outcome.name = check_case.name;
   const RunFiles reference = run_files(reference_folder(settings, check_case));
   const int reference_exit = std::atoi(read_text(reference.folder + "/exit.txt").c_str());
   const long time_limit_ms = 2 * last_call_time(reference.trace) + kProgramTimeSlackMs;
   const RunFiles mine = run_files((fs::path(work) / check_case.name).string());
   const RunResult run = run_case(student, check_case, mine.folder, time_limit_ms, settings.limits);
 
-  const std::string failure = describe_failure(run, reference_exit, time_limit_ms, settings.limits, mine);
-  if (!failure.empty()) {
-    outcome.summary = failure;
-    outcome.details.push_back(failure);
-  }
-  const CallDifference call = compare_traces(mine.trace, reference.trace);
+  outcome.failure = describe_failure(run, reference_exit, time_limit_ms, settings.limits, mine);
+  if (!outcome.failure.empty()) outcome.details.push_back(outcome.failure);
+  outcome.call = compare_traces(mine.trace, reference.trace);
+  const CallDifference& call = outcome.call;
   if (!call.same) {
-    if (outcome.summary.empty()) outcome.summary = "call " + std::to_string(call.number);
     outcome.details.push_back("call " + std::to_string(call.number));
     outcome.details.push_back("student " + call_with_site(call.student, call.student_site, settings.root));
     outcome.details.push_back("reference " + call_with_site(call.reference, call.reference_site, settings.root));
   }
-  const PictureDifference picture = compare_snapshots(mine.shots, reference.shots, mine.folder);
+  outcome.picture = compare_snapshots(mine.shots, reference.shots, mine.folder);
+  const PictureDifference& picture = outcome.picture;
   if (!picture.same) {
-    if (outcome.summary.empty()) outcome.summary = "snapshot " + picture.snapshot;
     std::string part = "snapshot " + picture.snapshot + ": ";
     part += picture.differing ? std::to_string(picture.differing) + " pixels differ, " + picture.note : picture.note;
     outcome.details.push_back(part);
@@ -175,8 +173,7 @@ CaseOutcome check_case(const CheckSettings& settings, const Case& check_case, co
     }
   }
   else if (!call.same) outcome.details.push_back("the snapshots are the same");
-  outcome.same = outcome.summary.empty();
-  if (outcome.same) outcome.summary = "same";
+  outcome.same = outcome.failure.empty() && call.same && picture.same;
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "comparison.h"
 #include "limited_run.h"
 
 namespace rc::check {
@@ -14,7 +15,9 @@ namespace rc::check {
 struct CaseOutcome {
   std::string name;
   bool same = false;
-  std::string summary;               // a few words: `same`, `call 1234`, `crashed: SIGSEGV`
+  std::string failure;               // how the run failed where the reference's did not, or empty
+  CallDifference call;               // the first call where the traces part
+  PictureDifference picture;         // the first snapshot where the pictures part
   std::vector<std::string> details;  // what says where and how it departs, part by part
 };
 

@@ -1,6 +1,6 @@
 // rccheck: builds students' versions of a program's files and checks them
 // against the reference on the program's cases. ./lab check runs it.
-//   rccheck [--cases DIR] [--report FILE.md] [--jobs N] [PROGRAM] DIR...
+//   rccheck [--cases DIR] [--report FILE.md] [--junit FILE.xml] [--jobs N] [PROGRAM] DIR...
 // Exit codes: 0 every case the same, 1 one differs, 2 a submission does not
 // build, 64 bad arguments.
 #include <CLI/CLI.hpp>
@@ -80,12 +80,13 @@ void print_result(const SubmissionResult& result, bool with_folder) {
 int main(int argc, char** argv) {
   CLI::App app{"Checks students' versions of a program's files against the reference, case by case"};
   std::vector<std::string> positional;
-  std::string teacher_cases, report, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, out;
+  std::string teacher_cases, report, junit, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, out;
   size_t jobs = std::max(1u, std::thread::hardware_concurrency());
   Limits limits;
   app.add_option("targets", positional, "[PROGRAM] DIR...: the program, then each submission's folder")->required();
   app.add_option("--cases", teacher_cases, "a folder of further NAME.case files");
   app.add_option("--report", report, "write the table as FILE.md and FILE.csv beside it");
+  app.add_option("--junit", junit, "write the results as JUnit XML to FILE.xml, for a course's CI system");
   app.add_option("--jobs", jobs, "how many builds and runs at a time")->check(CLI::PositiveNumber);
   app.add_option("--real-time-limit", limits.real_seconds, "the seconds of real time a student's run may take")
       ->check(CLI::PositiveNumber);
@@ -182,14 +183,21 @@ int main(int argc, char** argv) {
     print_result(result, !one);
   });
 
+  std::vector<std::string> names;
+  for (const Case& check_case : cases) names.push_back(check_case.name);
   if (!report.empty()) {
-    std::vector<std::string> names;
-    for (const Case& check_case : cases) names.push_back(check_case.name);
     if (!write_report(report, program->name, names, results, sandbox_line(), &error)) {
       std::cerr << "rccheck: " << error << "\n";
       return kBadArguments;
     }
     std::cout << "report: " << report << " and " << fs::path(report).replace_extension(".csv").string() << "\n";
+  }
+  if (!junit.empty()) {
+    if (!write_junit(junit, program->name, names, results, sandbox_line(), &error)) {
+      std::cerr << "rccheck: " << error << "\n";
+      return kBadArguments;
+    }
+    std::cout << "JUnit report: " << junit << "\n";
   }
   int status = kAllSame;
   for (const SubmissionResult& result : results) {

@@ -1,5 +1,8 @@
-// The table of a class's check: a row a submission, a column a case, each
-// cell the first difference named, as Markdown and as CSV beside it.
+// The reports of a class's check. For the teacher, a table: a row a
+// submission and a column a case, each cell `same` or the first difference
+// in words a student understands, as Markdown (its pictures linked) and as
+// CSV beside it. For course CI systems, JUnit XML: a test suite a
+// submission, a test case a case.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,10 +19,24 @@ struct SubmissionResult {
   std::vector<CaseOutcome> cases;
 };
 
+// What a case's cell says: `same`, or in words where the student's run
+// first departs from the reference's: how it failed, the first call that
+// differs (its number, both calls, where the student's was made), the
+// first picture that differs.
+std::string case_words(const CaseOutcome& outcome);
+
 // Writes FILE.md (the path given) and FILE.csv beside it; `sandbox` is a
-// line that says how the runs were kept apart. False with the reason when
-// a file cannot be written.
+// line that says how the runs were kept apart. The pictures are named
+// relative to the report's folder. False with the reason when a file
+// cannot be written.
 bool write_report(const std::string& path, const std::string& program, const std::vector<std::string>& case_names,
                   const std::vector<SubmissionResult>& results, const std::string& sandbox, std::string* error);
+
+// Writes the results as JUnit XML to `path`: a <testsuite> a submission,
+// whose first <testcase> is its build (an <error> when it does not build)
+// and then one a case, the first difference its <failure>. False with the
+// reason when the file cannot be written.
+bool write_junit(const std::string& path, const std::string& program, const std::vector<std::string>& case_names,
+                 const std::vector<SubmissionResult>& results, const std::string& sandbox, std::string* error);
 
 }  // namespace rc::check
