@@ -148,9 +148,14 @@ std::string csv_field(const std::string& text) {
 
 // A count with its thousands set apart, as a reader counts: 4,650.
 std::string grouped(size_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (size_t at = 0; at < digits.size(); ++at) {
+    // a comma before every digit that has a multiple of three after it
+    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+    text += digits[at];
+  }
+  return text;
 }
 
 // A trace's line, `TIME CALL`, without its program time: two runs' lines
