@@ -107,7 +107,7 @@ void initgraph(int16_t& driver, int16_t& mode, const char* path, SourceLocation 
 
 int graphresult(SourceLocation site) {
   Session& s = rc::session();
-  return answer(s, site, "graphresult", s.graphics().take_result());
+  return answer(s, site, "graphresult", s.graphics().take_result().value_or(grOk));
 }
 
 const char* grapherrormsg(int code, SourceLocation site) {
@@ -232,14 +232,14 @@ void setfillstyle(int pattern, int colour, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "setfillstyle", pattern, colour);
   if (pattern != EMPTY_FILL && pattern != SOLID_FILL) s.graphics().report(grError);
-  s.graphics().draw().fill_pattern = pattern == EMPTY_FILL ? EMPTY_FILL : SOLID_FILL;
+  s.graphics().draw().empty_fill = pattern == EMPTY_FILL;
   s.graphics().draw().fill_colour = colour & kColourMask;
 }
 
 void floodfill(int x, int y, int border, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "floodfill", x, y, border);
-  const int colour = s.graphics().draw().fill_pattern == EMPTY_FILL ? BLACK : s.graphics().draw().fill_colour;
+  const int colour = s.graphics().draw().empty_fill ? BLACK : s.graphics().draw().fill_colour;
   s.graphics().raster().flood_fill(x, y, border & kColourMask, colour);
 }
 
