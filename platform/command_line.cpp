@@ -1,33 +1,26 @@
-#include "options.h"
+#include "command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "backends/backend.h"
-#include "program.h"
+#include "backends/factory.h"
+#include "capabilities.h"
 
 namespace rc {
 
 namespace {
 
-// What --capabilities prints for ./lab, which would otherwise have to copy
-// it: a line naming the options that take a value (so that a value is not
-// taken for the program's own argument), and a line naming the back-ends
-// that can start here, in order of preference (so that ./lab knows whether
-// a window can open), each made and let go again to find out.
-void print_capabilities(const CLI::App& app, const Options& options) {
-  std::string line = "value-options:";
+// The names of the options that take a value, each "--NAME".
+std::vector<std::string> value_options(const CLI::App& app) {
+  std::vector<std::string> names;
   for (const CLI::Option* option : app.get_options()) {
     if (!option->nonpositional() || option->get_items_expected_min() == 0) continue;  // a positional or a flag
-    for (const auto& name : option->get_lnames()) line += " --" + name;
+    for (const auto& name : option->get_lnames()) names.push_back("--" + name);
   }
-  std::printf("%s\nbackends:", line.c_str());
-  for (auto name : backend_names()) {
-    if (make_backend(name, options, nullptr)) std::printf(" %.*s", static_cast<int>(name.size()), name.data());
-  }
-  std::printf("\n");
+  return names;
 }
 
 }  // namespace
@@ -91,7 +84,7 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
     return code == 0 ? 0 : kExitUsage;
   }
   if (capabilities) {
-    print_capabilities(app, options);
+    print_capabilities(value_options(app), options);
     return 0;
   }
 #if !RASTERCLASS_PICTURE_FILES
@@ -112,11 +105,6 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
     options.backend = "headless";
   }
   return options;
-}
-
-void warn(const Options& options, const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s\n", options.program.c_str(), message.c_str());
 }
 
 }  // namespace rc

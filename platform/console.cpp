@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "cp866.h"
-#include "program.h"
+#include "program_end.h"
 #include "session/session.h"
 
 using rc::ScreenTexts;

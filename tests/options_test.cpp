@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "options.h"
+#include "command_line.h"
 #include "program.h"
 
 namespace rc::test {
