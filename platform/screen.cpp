@@ -1,8 +1,9 @@
 // The graphics services: each checks that graphics have started, hands its
 // trace line with its site to the watchers when calls are watched
 // (service_trace.h), and hands the work to the raster core; the texts
-// drawn are told to the watchers too. putpixel and getpixel are defined in screen.h, to inline
-// into the programs' loops; only their checked paths are here.
+// drawn are told to the watchers too. putpixel and getpixel are defined
+// in screen.h, to inline into the programs' loops; only their checked
+// paths are here.
 #include "screen.h"
 
 #include <string>
@@ -17,6 +18,7 @@ using rc::Graphics;
 using rc::Session;
 using rc::SourceLocation;
 using rc::trace;
+using rc::trace_since;
 
 namespace {
 
@@ -83,7 +85,7 @@ void initgraph(int16_t& driver, int16_t& mode, const char* path, SourceLocation 
       graphics.report(grOk);
     }
   }
-  rc::trace_since(s, start, site, "initgraph", asked_driver, asked_mode, path ? path : "", gives, driver, mode);
+  trace_since(s, start, site, "initgraph", asked_driver, asked_mode, path ? path : "", gives, driver, mode);
 }
 
 int graphresult(SourceLocation site) {
