@@ -6,7 +6,6 @@
 #pragma once
 #include <pthread.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
