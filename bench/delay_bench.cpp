@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "delay_run.h"
-#include "backends/backend.h"
+#include "backends/factory.h"
 #include "console.h"
 #include "session/session.h"
 
@@ -57,7 +57,7 @@ void BM_delay_1000x1ms(benchmark::State& state) {
   std::string error;
   auto backend = rc::make_backend(options.backend, options, &error);
   if (!backend) return state.SkipWithError(error.c_str());
-  rc::Session session(options, std::move(backend));
+  rc::Session session(options, backend->device());
   rc::set_session(&session);
   // The chain of deadlines starts at the end of a delay, as it does in a
   // program between its delays, not at the making of the back-end.

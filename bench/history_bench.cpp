@@ -53,10 +53,16 @@ class QuietStdout {
   int saved_;
 };
 
+// A run that has ended: its back-end, and its session over the back-end's device.
+struct FinishedRun {
+  std::unique_ptr<rc::Backend> backend;
+  std::unique_ptr<rc::Session> session;
+};
+
 // Runs the program through its demo script, headless and in-process,
 // keeping its history under the default cap unless `keep` is false; gives
 // the ended run, or null with a reason when it did not end with 0.
-std::unique_ptr<rc::Session> finished_run(const std::string& name, rc::ProgramEntry entry, std::string& error,
+std::unique_ptr<FinishedRun> finished_run(const std::string& name, rc::ProgramEntry entry, std::string& error,
                                           bool keep = true) {
   const auto listed = std::find_if(rc::listed_programs().begin(), rc::listed_programs().end(),
                                    [&](const rc::ListedProgram& p) { return p.name == name; });
@@ -66,15 +72,17 @@ std::unique_ptr<rc::Session> finished_run(const std::string& name, rc::ProgramEn
   options.keys = "@" + listed->demo;
   options.seed = kSeed;
   options.history = keep;
-  auto session = std::make_unique<rc::Session>(options, rc::make_headless_backend(options));
-  rc::set_session(session.get());
+  auto run = std::make_unique<FinishedRun>();
+  run->backend = rc::make_headless_backend(options);
+  run->session = std::make_unique<rc::Session>(options, run->backend->device());
+  rc::set_session(run->session.get());
   int exit_code;
   {
     QuietStdout quiet;
-    exit_code = session->backend().run(*session, entry);
+    exit_code = run->backend->run(*run->session, entry);
   }
   rc::set_session(nullptr);
-  if (exit_code == 0) return session;
+  if (exit_code == 0) return run;
   error = name + " ended with " + std::to_string(exit_code);
   return nullptr;
 }
@@ -131,7 +139,7 @@ void BM_history_rasterfill_seed_fills(benchmark::State& state) {
   const auto run = finished_run("rasterfill", program_main, error);
   if (!run) return state.SkipWithError(error.c_str());
   std::unique_ptr<rc::History> pictures;
-  run->watchers().read_history([&](const rc::History& history) { pictures = seed_fill_pictures(history); });
+  run->session->watchers().read_history([&](const rc::History& history) { pictures = seed_fill_pictures(history); });
   step_through(state, *pictures);
 }
 
@@ -140,7 +148,7 @@ void BM_history_clipburst(benchmark::State& state) {
   std::string error;
   const auto run = finished_run("clipburst", clipburst_main, error);
   if (!run) return state.SkipWithError(error.c_str());
-  run->watchers().read_history([&](const rc::History& history) {
+  run->session->watchers().read_history([&](const rc::History& history) {
     if (history.first() != 0) return state.SkipWithError("clipburst's history lost its first pictures");
     step_through(state, history);
   });

@@ -1,4 +1,6 @@
-// The console, keyboard and timing services over the run's session.
+// The console, keyboard and timing services over the run's session; each
+// hands its trace line with its site to the watchers when calls are
+// watched (service_trace.h).
 #include "console.h"
 
 #include <sys/stat.h>
@@ -11,13 +13,16 @@
 #include <limits>
 
 #include "cp866.h"
-#include "program.h"
+#include "program_end.h"
+#include "service_trace.h"
 #include "session/session.h"
 
+using rc::gives;
 using rc::ScreenTexts;
 using rc::Session;
 using rc::SourceLocation;
-using rc::TraceLine;
+using rc::trace;
+using rc::trace_since;
 
 namespace {
 
@@ -31,7 +36,7 @@ constexpr int kInvalidNumber = 106;
 // Text for the console: its trace line, and a text on the screen, over
 // the shown page while graphics are on.
 void write_console(Session& s, const SourceLocation& site, const char* name, const char* text) {
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), name).text(text), site);
+  trace(s, site, name, text);
   const rc::Graphics& graphics = s.graphics();
   s.watchers().texts().written(text, graphics.on() ? graphics.raster().visual_page() : ScreenTexts::kTextScreen);
 }
@@ -132,7 +137,7 @@ void writeline(const std::string& text, SourceLocation site) { writeline(text.c_
 
 void cleartext(SourceLocation site) {
   Session& s = rc::session();
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "cleartext"), site);
+  trace(s, site, "cleartext");
   s.console().clear();
   s.watchers().texts().cleared(ScreenTexts::kTextScreen);
 }
@@ -141,7 +146,7 @@ int16_t readint(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const int16_t value = parse_integer(next_token(s));
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readint").result().arg(value), site);
+  trace_since(s, start, site, "readint", gives, value);
   return value;
 }
 
@@ -149,7 +154,7 @@ double readreal(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const double value = parse_real(next_token(s));
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readreal").result().real(value), site);
+  trace_since(s, start, site, "readreal", gives, value);
   return value;
 }
 
@@ -157,9 +162,7 @@ char readchar(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   const char c = typed_line(s).take_char();
-  if (s.watchers().calls_watched()) {
-    s.watchers().call(TraceLine(start, "readchar").result().arg(static_cast<uint8_t>(c)), site);
-  }
+  trace_since(s, start, site, "readchar", gives, static_cast<uint8_t>(c));
   return c;
 }
 
@@ -167,7 +170,7 @@ void readln(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   typed_line(s).drop_line();
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "readln"), site);
+  trace_since(s, start, site, "readln");
 }
 
 void openread(TextFile& file, const char* name) {
@@ -219,20 +222,20 @@ int getch(SourceLocation site) {
   s.watchers().snapshot();
   s.await_key();
   const int code = s.take_code();
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(start, "getch").result().arg(code), site);
+  trace_since(s, start, site, "getch", gives, code);
   return code;
 }
 
 bool kbhit(SourceLocation site) {
   Session& s = rc::session();
   const bool waiting = s.key_waiting();
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "kbhit").result().arg(waiting ? 1 : 0), site);
+  trace(s, site, "kbhit", gives, waiting ? 1 : 0);
   return waiting;
 }
 
 void delay(unsigned ms, SourceLocation site) {
   Session& s = rc::session();
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), "delay").arg(static_cast<long>(ms)), site);
+  trace(s, site, "delay", static_cast<long>(ms));
   s.delay(ms);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "call_site.h"
+#include "program_end.h"
 
 // Writes text (UTF-8, shown as CP866) at the console's cursor.
 void writetext(const char* text, rc::SourceLocation site = rc::SourceLocation::current());
@@ -70,18 +71,14 @@ const char* programargument(const char* otherwise);
 
 // Ends the program with this exit code.
 [[noreturn]] void halt(int code);
-// Ends the program with "Runtime error N: <explanation>" and exit code N.
-[[noreturn]] void runerror(int code, const std::string& explanation);
+// runerror(N, explanation), which ends the program with "Runtime error N:
+// <explanation>" and exit code N, is declared with the run's other ends in
+// program_end.h, which this header includes.
+
 // Called on entry to a recursive routine: ends the program with runtime
 // error 202 when the program's stack is nearly used up. The fills call it
 // for every pixel, so it is one comparison here, against a limit that the
 // program's thread sets (program.cpp).
-namespace rc {
-// The lowest address the running program's frames may reach; 0 while no
-// program's stack is known, and then nothing is checked.
-inline uintptr_t g_stack_limit = 0;
-[[noreturn, gnu::cold]] void stack_overflow();
-}  // namespace rc
 inline void stackcheck() {
   if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rc::g_stack_limit) [[unlikely]] rc::stack_overflow();
 }

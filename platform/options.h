@@ -1,14 +1,11 @@
-// The options every program takes, read by the platform before the program
-// starts, and the one positional argument a program may declare.
+// The options every program takes, as the command line gave them
+// (command_line.h reads them), and the platform's own exit codes.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace rc {
-
-struct ProgramArgument;
 
 // Exit codes of the platform's own, apart from those of the programs
 // (0, 1) and of runtime errors (2, 106, 202).
@@ -52,11 +49,5 @@ struct Options {
 // A message of the platform's own on standard error, after what the
 // program has written so far, headed by the program's name.
 void warn(const Options& options, const std::string& message);
-
-// Reads the command line. Returns the options, or an exit code after
-// printing the help (0) or an error with the usage (kExitUsage). With
-// `argument`, the program takes that one optional positional argument;
-// without, any positional argument is a usage error.
-std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArgument* argument = nullptr);
 
 }  // namespace rc

@@ -8,7 +8,7 @@
 #include <emscripten/stack.h>
 #endif
 
-#include "console.h"
+#include "program_end.h"
 #include "session/session.h"
 
 namespace rc {

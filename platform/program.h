@@ -1,35 +1,29 @@
-// The program's own thread: every program runs on a thread with a stack
-// large enough for the recursive fills, which nest thousands of calls deep,
-// while the thread that started it is free to serve a window. And the one
-// argument a program may take besides the platform's options.
+// The program as the platform runs it: its entry, its own thread (every
+// program runs on a thread with a stack large enough for the recursive
+// fills, which nest thousands of calls deep, while the thread that started
+// it is free to serve a window), and the one argument a program may take
+// besides the platform's options.
 #pragma once
 #include <pthread.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
-#include "backends/backend.h"
+#include "program_end.h"
 
 namespace rc {
 
 class Session;
+
+// The program's entry: program_main (console.h) for a real run.
+using ProgramEntry = void (*)();
 
 // A positional argument that a program takes, optionally, after the
 // options: its name and help text as --help shows them.
 struct ProgramArgument {
   const char* name;  // nullptr: the program takes no argument
   const char* help;
-};
-
-// Exit code of a run that the user ended by closing the window or Ctrl+C.
-constexpr int kExitInterrupted = 130;
-
-// Thrown to end the program from any depth of its routines; the run's
-// entry catches it and exits with the code.
-struct ProgramEnd {
-  int code;
 };
 
 class ProgramThread {

@@ -1,20 +1,24 @@
 // The graphics services: each checks that graphics have started, hands its
-// trace line with its site to the watchers when calls are watched, and
-// hands the work to the raster core; the texts drawn are told to the
-// watchers too. putpixel and getpixel are defined in screen.h, to inline
-// into the programs' loops; only their checked paths are here.
+// trace line with its site to the watchers when calls are watched
+// (service_trace.h), and hands the work to the raster core; the texts
+// drawn are told to the watchers too. putpixel and getpixel are defined
+// in screen.h, to inline into the programs' loops; only their checked
+// paths are here.
 #include "screen.h"
 
 #include <string>
 
 #include "cp866.h"
 #include "fonts.h"
+#include "service_trace.h"
 #include "session/session.h"
 
+using rc::gives;
 using rc::Graphics;
 using rc::Session;
 using rc::SourceLocation;
-using rc::TraceLine;
+using rc::trace;
+using rc::trace_since;
 
 namespace {
 
@@ -24,28 +28,9 @@ constexpr int kGlyphSize = 8;
 constexpr rc::ModeSize kHighMode{640, 480, 1};
 constexpr rc::ModeSize kMediumMode{640, 350, 2};
 
-void add(TraceLine& line, int value) { line.arg(value); }
-void add(TraceLine& line, const char* text) { line.text(text); }
-
-// Hands "<ms> <name> <args>" to the watchers when calls are watched.
-template <class... Args>
-[[gnu::cold, gnu::noinline]] void write_trace(Session& s, const SourceLocation& site, const char* name,
-                                              Args... args) {
-  TraceLine line(s.ms(), name);
-  (add(line, args), ...);
-  s.watchers().call(line, site);
-}
-
-// The check stays in the caller and the writing out of line, so an
-// unwatched call costs one test.
-template <class... Args>
-void trace(Session& s, const SourceLocation& site, const char* name, Args... args) {
-  if (s.watchers().calls_watched()) [[unlikely]] write_trace(s, site, name, args...);
-}
-
 // Hands "<ms> <name> -> <result>" over when watched, and gives the result back.
 int answer(Session& s, const SourceLocation& site, const char* name, int result) {
-  if (s.watchers().calls_watched()) s.watchers().call(TraceLine(s.ms(), name).result().arg(result), site);
+  trace(s, site, name, gives, result);
   return result;
 }
 
@@ -75,15 +60,13 @@ void detectgraph(int16_t& driver, int16_t& mode, SourceLocation site) {
     mode = 0;
     s.graphics().report(grNotDetected);
   }
-  if (s.watchers().calls_watched()) {
-    s.watchers().call(TraceLine(s.ms(), "detectgraph").result().arg(driver).arg(mode), site);
-  }
+  trace(s, site, "detectgraph", gives, driver, mode);
 }
 
 void initgraph(int16_t& driver, int16_t& mode, const char* path, SourceLocation site) {
   Session& s = rc::session();
-  TraceLine line(s.ms(), "initgraph");
-  line.arg(driver).arg(mode).text(path ? path : "");
+  const long start = s.ms();
+  const int16_t asked_driver = driver, asked_mode = mode;
   Graphics& graphics = s.graphics();
   if (!graphics.available()) {
     driver = grNotDetected;
@@ -102,12 +85,12 @@ void initgraph(int16_t& driver, int16_t& mode, const char* path, SourceLocation 
       graphics.report(grOk);
     }
   }
-  if (s.watchers().calls_watched()) s.watchers().call(line.result().arg(driver).arg(mode), site);
+  trace_since(s, start, site, "initgraph", asked_driver, asked_mode, path ? path : "", gives, driver, mode);
 }
 
 int graphresult(SourceLocation site) {
   Session& s = rc::session();
-  return answer(s, site, "graphresult", s.graphics().take_result());
+  return answer(s, site, "graphresult", s.graphics().take_result().value_or(grOk));
 }
 
 const char* grapherrormsg(int code, SourceLocation site) {
@@ -120,10 +103,7 @@ const char* grapherrormsg(int code, SourceLocation site) {
     case grError: message = "Graphics request not supported"; break;
     default: message = "Unknown graphics error"; break;
   }
-  Session& s = rc::session();
-  if (s.watchers().calls_watched()) {
-    s.watchers().call(TraceLine(s.ms(), "grapherrormsg").arg(code).result().text(message), site);
-  }
+  trace(rc::session(), site, "grapherrormsg", code, gives, message);
   return message;
 }
 
@@ -232,14 +212,14 @@ void setfillstyle(int pattern, int colour, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "setfillstyle", pattern, colour);
   if (pattern != EMPTY_FILL && pattern != SOLID_FILL) s.graphics().report(grError);
-  s.graphics().draw().fill_pattern = pattern == EMPTY_FILL ? EMPTY_FILL : SOLID_FILL;
+  s.graphics().draw().empty_fill = pattern == EMPTY_FILL;
   s.graphics().draw().fill_colour = colour & kColourMask;
 }
 
 void floodfill(int x, int y, int border, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "floodfill", x, y, border);
-  const int colour = s.graphics().draw().fill_pattern == EMPTY_FILL ? BLACK : s.graphics().draw().fill_colour;
+  const int colour = s.graphics().draw().empty_fill ? BLACK : s.graphics().draw().fill_colour;
   s.graphics().raster().flood_fill(x, y, border & kColourMask, colour);
 }
 
@@ -272,9 +252,7 @@ void outtext(const char* text, SourceLocation site) {
 int textwidth(const char* text, SourceLocation site) {
   Session& s = drawing();
   const int width = static_cast<int>(rc::to_cp866(text).size()) * kGlyphSize;
-  if (s.watchers().calls_watched()) {
-    s.watchers().call(TraceLine(s.ms(), "textwidth").text(text).result().arg(width), site);
-  }
+  trace(s, site, "textwidth", text, gives, width);
   return width;
 }
 

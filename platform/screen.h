@@ -13,12 +13,8 @@
 #include <cstdint>
 
 #include "call_site.h"
-
-// Colour numbers of the standard 16-colour palette.
-enum Colour : int {
-  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
-};
+// The colour numbers, BLACK to WHITE, and the view the pixels are reached through.
+#include "pixels.h"
 
 // Driver and mode numbers for initgraph.
 constexpr int16_t DETECT = 0;      // let initgraph find the adapter and its best mode
@@ -97,32 +93,9 @@ void setvisualpage(int page, rc::SourceLocation site = rc::SourceLocation::curre
 // --- how putpixel and getpixel are made ---
 // The seed fills call them millions of times, so they are defined here and
 // inline into the programs' loops: a pixel on the screen of started
-// graphics is one bounds test and one load or store. The running program's
-// active page is kept as a view for them (session/graphics_state.h keeps it up to
-// date); the view is empty while graphics are off, and the drawing view
-// also while calls are watched (traced, or kept by the call log), so that
-// those calls take the checked path.
+// graphics is one bounds test and one load or store, through the views of
+// the active page (pixels.h); a pixel outside them takes the checked path.
 namespace rc {
-
-constexpr int kColourMask = 0x0F;  // the adapter keeps four bits of a colour
-
-struct PixelView {
-  // Every mode of the adapter is 640 pixels wide, so a pixel's place is
-  // found without a multiplication by a width loaded from memory.
-  static constexpr int kWidth = 640;
-  uint8_t* pixels = nullptr;
-  int height = 0;  // 0 while the view is empty
-  // One unsigned comparison an axis: a negative coordinate wraps to a large one.
-  bool inside(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(kWidth) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height);
-  }
-  uint8_t& at(int x, int y) const { return pixels[y * kWidth + x]; }
-};
-
-// What getpixel may read, and what putpixel may write without a trace line.
-inline PixelView g_reading_view;
-inline PixelView g_drawing_view;
 
 // A pixel outside the drawing view: the check for graphics, the trace line, the clipping.
 [[gnu::cold]] void putpixel_checked(int x, int y, int colour, SourceLocation site);

@@ -294,7 +294,7 @@ TEST(Controls, KeysBeyondTheBufferAreDroppedOnce) {
   TestControls& controls = *device;
   Options options;
   options.program = "test";
-  Session session(options, plain_host(std::move(device)));
+  Session session(options, *device);
   set_session(&session);
   controls.start();
   for (int i = 0; i < 20; ++i) controls.give(Key{static_cast<uint8_t>('a' + i)});
@@ -344,7 +344,7 @@ TEST(Controls, KeysAStreamHoldsWaitThereInsteadOfBeingDropped) {
   StreamDevice& stream = *device;
   Options options;
   options.program = "test";
-  Session session(options, plain_host(std::move(device)));
+  Session session(options, *device);
   set_session(&session);
   // a delay with the buffer full waits for its deadline, not for keys
   delay(5);

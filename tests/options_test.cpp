@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "options.h"
+#include "command_line.h"
 #include "program.h"
 #include "support/case_names.h"
 

@@ -28,7 +28,7 @@ TEST(History, HoldsTheSnapshotsInOrderAndAPictureForEveryFilledPixel) {
   options.snapshot_dir = fresh_folder("rasterfill_history");
   ::testing::internal::CaptureStdout();
   HeadlessRun run("xxx", options);
-  const int exit_code = run.session().backend().run(run.session(), program_main);
+  const int exit_code = run.backend().run(run.session(), program_main);
   ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(exit_code, 0);
 

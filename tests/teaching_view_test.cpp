@@ -17,7 +17,7 @@ TEST(TeachingView, StepsThroughTheHistoryAndBackToTheLiveCalls) {
   options.history = true;
   ::testing::internal::CaptureStdout();
   HeadlessRun run("xxx", options);
-  ASSERT_EQ(run.session().backend().run(run.session(), program_main), 0);
+  ASSERT_EQ(run.backend().run(run.session(), program_main), 0);
   ::testing::internal::GetCapturedStdout();
 
   TeachingView view(run.session().watchers());

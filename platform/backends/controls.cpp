@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "options.h"
-#include "program.h"
+#include "program_end.h"
 
 namespace rc {
 

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <optional>
 
-#include "backends/backend.h"
+#include "backends/device.h"
 
 namespace rc {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 
-#include "backends/backend.h"
+#include "backends/device.h"
 
 namespace rc {
 

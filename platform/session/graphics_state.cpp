@@ -1,5 +1,7 @@
 #include "session/graphics_state.h"
 
+#include <utility>
+
 namespace rc {
 
 namespace {
@@ -33,11 +35,7 @@ void Graphics::watch_calls(bool watched) {
   expose();
 }
 
-int Graphics::take_result() {
-  const int code = result_;
-  result_ = grOk;
-  return code;
-}
+std::optional<int> Graphics::take_result() { return std::exchange(result_, std::nullopt); }
 
 IndexedImage Graphics::picture() const {
   IndexedImage image;

@@ -4,7 +4,7 @@
 //
 // The pixel operations are called millions of times by the fills, so the
 // active page of the running program's graphics is also kept where they
-// reach it in one load, as a view (screen.h): its pixels and its height.
+// reach it in one load, as a view (pixels.h): its pixels and its height.
 // The view is empty (no rows) while graphics are off, so the one bounds
 // test that every pixel needs anyway also sends a call before initgraph
 // down the checked path, which reports it. The drawing view is empty too
@@ -12,11 +12,12 @@
 // watched pixel has its trace line to write first.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "image.h"
 #include "history.h"
+#include "pixels.h"
 #include "raster.h"
-#include "screen.h"
 
 namespace rc {
 
@@ -25,7 +26,9 @@ struct DrawState {
   int colour = WHITE;
   int background = BLACK;
   int fill_colour = WHITE;
-  int fill_pattern = SOLID_FILL;
+  // The fill pattern is empty: floodfill paints with the background, not
+  // with fill_colour. Only the empty and the solid pattern are offered.
+  bool empty_fill = false;
   int x = 0, y = 0;
 };
 
@@ -56,8 +59,9 @@ class Graphics {
 
   // The result code of the last initgraph or refused request.
   void report(int code) { result_ = code; }
-  // Reading the result resets it, so each failure is reported once.
-  int take_result();
+  // The code reported since the result was last taken, if any; taking it
+  // resets it, so each failure is reported once.
+  std::optional<int> take_result();
 
   // The shown page in the palette as setbkcolor set it.
   IndexedImage picture() const;
@@ -85,7 +89,7 @@ class Graphics {
   bool watched_ = false;
   bool on_ = false;
   int last_kept_page_ = -1;  // the page shown when kept_picture was last asked
-  int result_ = grOk;
+  std::optional<int> result_;
   Raster raster_;
   DrawState draw_;
 };

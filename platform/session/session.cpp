@@ -4,10 +4,9 @@
 
 namespace rc {
 
-Session::Session(Options options, std::unique_ptr<Backend> backend)
+Session::Session(Options options, Device& device)
     : options_(std::move(options)),
-      backend_(std::move(backend)),
-      device_(backend_->device()),
+      device_(device),
       keyboard_(options_),
       clock_(device_, options_.time_limit_ms, options_.headless()),
       console_(device_.echoes_console()),

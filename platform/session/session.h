@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/backend.h"
+#include "backends/device.h"
 #include "options.h"
-#include "program.h"
+#include "program_end.h"
 #include "session/clock.h"
 #include "session/graphics_state.h"
 #include "session/keyboard.h"
@@ -31,16 +31,15 @@ namespace rc {
 
 class Session final {
  public:
-  // A run with these options on this back-end; the key script is parsed
-  // and the trace opened here, so a bad script or trace file stops the run
-  // before the program starts.
-  Session(Options options, std::unique_ptr<Backend> backend);
+  // A run with these options on a back-end's device, which outlives the
+  // session; the key script is parsed and the trace opened here, so a bad
+  // script or trace file stops the run before the program starts.
+  Session(Options options, Device& device);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   const Options& options() const { return options_; }
-  Backend& backend() { return *backend_; }
 
   Clock& clock() { return clock_; }
   Keyboard& keyboard() { return keyboard_; }
@@ -113,7 +112,6 @@ class Session final {
   bool wants_keys();
 
   Options options_;
-  std::unique_ptr<Backend> backend_;
   Device& device_;
   Keyboard keyboard_;
   Clock clock_;

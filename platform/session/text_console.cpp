@@ -6,7 +6,7 @@
 
 #include "cp866.h"
 #include "fonts.h"
-#include "screen.h"
+#include "pixels.h"
 
 namespace rc {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "backends/backend.h"
+#include "backends/device.h"
 #include "options.h"
 
 namespace rc {

@@ -18,11 +18,13 @@ class HeadlessRun {
     options.program = "test";
     options.backend = "headless";
     options.keys = script;
-    session_ = std::make_unique<Session>(options, make_headless_backend(options));
+    backend_ = make_headless_backend(options);
+    session_ = std::make_unique<Session>(options, backend_->device());
     set_session(session_.get());
   }
   ~HeadlessRun() { set_session(nullptr); }
 
+  Backend& backend() { return *backend_; }
   Session& session() { return *session_; }
 
   // Runs `body` as a program would run; gives 0 when it returns, or the
@@ -37,6 +39,7 @@ class HeadlessRun {
   }
 
  private:
+  std::unique_ptr<Backend> backend_;
   std::unique_ptr<Session> session_;
 };
 

@@ -363,7 +363,7 @@ class BrowserBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_browser_backend(const Options& options) {
+std::unique_ptr<Backend> make_browser_backend(const Options& options, std::string*) {
   return std::make_unique<BrowserBackend>(options);
 }
 

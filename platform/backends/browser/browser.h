@@ -13,10 +13,16 @@
 //   place of a result; call them directly (Module._rc_paused()) instead.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "backends/backend.h"
 
 namespace rc {
+
+struct Options;
+
 // The page as the screen and keyboard, the real clock scaled by --speed.
-std::unique_ptr<Backend> make_browser_backend(const Options& options);
+// It always starts.
+std::unique_ptr<Backend> make_browser_backend(const Options& options, std::string* error);
+
 }  // namespace rc

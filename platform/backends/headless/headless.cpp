@@ -34,7 +34,7 @@ class HeadlessDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const Options& options) {
+std::unique_ptr<Backend> make_headless_backend(const Options& options, std::string*) {
   return plain_host(std::make_unique<HeadlessDevice>(options.program));
 }
 

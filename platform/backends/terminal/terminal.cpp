@@ -190,7 +190,7 @@ class TerminalDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_terminal_backend(const Options&) {
+std::unique_ptr<Backend> make_terminal_backend(const Options&, std::string*) {
   return plain_host(std::make_unique<TerminalDevice>());
 }
 

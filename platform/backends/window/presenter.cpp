@@ -1,0 +1,215 @@
+#include "backends/window/presenter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "backends/window/source_panel.h"
+#include "options.h"
+#include "program_texts.h"
+
+namespace rc {
+
+namespace {
+// Room left around the window for the desktop's panels and the title bar.
+constexpr double kDesktopShare = 0.9;
+constexpr int kArgbBytes = static_cast<int>(sizeof(uint32_t));
+
+// Makes `texture` hold an image `width` x `height` of the renderer's, made
+// anew only when it has none of that size.
+void fit_texture(SDL_Renderer* renderer, SDL_Texture*& texture, int access, int width, int height) {
+  int made_width = 0, made_height = 0;
+  if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &made_width, &made_height) == 0 &&
+      made_width == width && made_height == height)
+    return;
+  if (texture) SDL_DestroyTexture(texture);
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+}
+}  // namespace
+
+WindowPresenter::WindowPresenter(const Options& options, TeachingView& view, const TeachingControls& controls)
+    : options_(options), view_(view), controls_(controls) {}
+
+WindowPresenter::~WindowPresenter() {
+  if (badge_texture_) SDL_DestroyTexture(badge_texture_);
+  if (panel_texture_) SDL_DestroyTexture(panel_texture_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool WindowPresenter::open() {
+  int factor = options_.scale.value_or(0);
+  if (factor == 0) {
+    SDL_Rect desktop;
+    factor = 1;
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
+      factor = std::max(1, std::min(static_cast<int>(desktop.w * kDesktopShare) / kPictureWidth,
+                                    static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
+    }
+  }
+  // Hidden until the renderer is made: making one may replace the window
+  // with a new one, and a window that came and went would confuse anyone
+  // (or any test) that found it first.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * factor, kPictureHeight * factor, flags);
+  if (window_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", options_.program.c_str(), SDL_GetError());
+    return false;
+  }
+  set_minimum_size();
+  SDL_ShowWindow(window_);
+  return true;
+}
+
+// The window is never smaller than the picture at 1x, 640 x 480 of its
+// drawable's pixels (and the panel beside it while shown), however many
+// of them a window unit is on a high-DPI desktop.
+void WindowPresenter::set_minimum_size() {
+  int window_width, window_height, drawable_width, drawable_height;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height);
+  const auto units = [](int pixels, int window, int drawable) { return (pixels * window + drawable - 1) / drawable; };
+  const int minimum_width = kPictureWidth + (panel_shown_ ? kPanelWidth : 0);
+  SDL_SetWindowMinimumSize(window_, units(minimum_width, window_width, drawable_width),
+                           units(kPictureHeight, window_height, drawable_height));
+}
+
+void WindowPresenter::keep_minimum_size() {
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  int width, height, min_width, min_height;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GetWindowMinimumSize(window_, &min_width, &min_height);
+  if (width < min_width || height < min_height)
+    SDL_SetWindowSize(window_, std::max(width, min_width), std::max(height, min_height));
+}
+
+void WindowPresenter::show(const IndexedImage& picture) {
+  fit_texture(renderer_, texture_, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+  uint32_t colours[256] = {};
+  for (size_t i = 0; i < picture.palette.size(); ++i) {
+    const Rgb c = picture.palette[i];
+    colours[i] = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
+  }
+  rgb_.resize(picture.pixels.size());
+  std::transform(picture.pixels.begin(), picture.pixels.end(), rgb_.begin(), [&](uint8_t i) { return colours[i]; });
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), picture.width * kArgbBytes);
+}
+
+// The title keeps to ASCII: on X11, SDL converts a title through the C
+// library's locale for the old property (WM_NAME) before it writes the one
+// desktops show (_NET_WM_NAME), and in the C locale, the programs', a
+// character beyond Latin-1 such as an em dash fails that and leaves the
+// shown title as it was. (A UTF-8 locale is no way out: SDL 2.26 then
+// overreads its own buffer for every non-ASCII key typed.)
+void WindowPresenter::show_state(const std::string& title, const std::string& badge) {
+  if (gone_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  if (badge != badge_text_) {
+    badge_text_ = badge;
+    make_badge();
+  }
+  present();
+}
+
+// The badge's texture, none while there is nothing to show.
+void WindowPresenter::make_badge() {
+  if (badge_text_.empty()) {
+    if (badge_texture_) SDL_DestroyTexture(badge_texture_);
+    badge_texture_ = nullptr;
+    return;
+  }
+  badge_ = badge_of(badge_text_);
+  fit_texture(renderer_, badge_texture_, SDL_TEXTUREACCESS_STATIC, badge_.width, badge_.height);
+  if (badge_texture_) SDL_UpdateTexture(badge_texture_, nullptr, badge_.pixels.data(), badge_.width * kArgbBytes);
+}
+
+// Scaled sharply: every mode fills the 4:3 picture, letterboxed in black,
+// the source panel beside it when shown; the badge over them, at the
+// picture's scale.
+void WindowPresenter::present() {
+  if (gone_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int width, height;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const WindowLayout layout = window_layout(width, height, panel_shown_);
+  const SDL_Rect& place = layout.picture;
+  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+  if (panel_shown_) {
+    update_panel(layout.panel_height);
+    if (panel_texture_) SDL_RenderCopy(renderer_, panel_texture_, nullptr, &layout.panel);
+  }
+  if (badge_texture_) {
+    const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), width);
+    SDL_RenderCopy(renderer_, badge_texture_, nullptr, &badge);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+// Where the history stands, while the program is held: the panel's status.
+std::string WindowPresenter::history_status() const {
+  if (!controls_.paused()) return "";
+  const HistorySpan span = view_.span();
+  if (span.empty()) return "no pictures kept";
+  char text[96];
+  std::snprintf(text, sizeof text, "picture %zu of %zu, history from %.0f ms", span.shown + 1, span.end,
+                span.first_ms);
+  return text;
+}
+
+// Draws the panel anew, `height` pixels high, when what it shows changed:
+// the view reads the run's latest calls and texts, which costs little when
+// nothing changed, and present() calls this at most once a frame while the
+// program runs.
+void WindowPresenter::update_panel(int height) {
+  if (view_.refresh()) panel_changed_ = true;
+  std::string status = history_status();
+  if (status != panel_status_) {
+    panel_status_ = std::move(status);
+    panel_changed_ = true;
+  }
+  if (!panel_changed_ && panel_texture_ && panel_.height == height) return;
+  panel_changed_ = false;
+  const SourceFile* source = program_source(view_.place().file);
+  const PanelContent content{view_.place(), source ? source->text : std::string_view{}, view_.calls(),
+                             view_.glosses(), panel_status_};
+  panel_ = panel_of(content, height);
+  fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
+  if (panel_texture_) SDL_UpdateTexture(panel_texture_, nullptr, panel_.pixels.data(), panel_.width * kArgbBytes);
+}
+
+void WindowPresenter::toggle_panel() {
+  int window_width, window_height, drawable_width, drawable_height;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height);
+  const int factor = std::max(1, window_layout(drawable_width, drawable_height, panel_shown_).picture.w / kPictureWidth);
+  const int units = (panel_width_at(factor) * window_width + drawable_width - 1) / drawable_width;
+  panel_shown_ = !panel_shown_;
+  panel_changed_ = true;
+  set_minimum_size();
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  const int width = panel_shown_ ? window_width + units : window_width - units;
+  SDL_SetWindowSize(window_, width, window_height);
+  // grown past the desktop's right edge, it moves left as far as it can
+  SDL_Rect desktop;
+  int x, y;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0 &&
+      x + width > desktop.x + desktop.w)
+    SDL_SetWindowPosition(window_, std::max(desktop.x, desktop.x + desktop.w - width), y);
+}
+
+void WindowPresenter::toggle_full_screen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowPresenter::flash() { SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY); }
+
+}  // namespace rc

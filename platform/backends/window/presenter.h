@@ -1,0 +1,94 @@
+// Presenting, on the window's thread: the window and its renderer, the
+// picture sharply scaled into its letterboxed 4:3 place, the badge of the
+// teaching state over it, the source panel beside it while shown, and the
+// title. The pictures come as the program published them (or as the
+// history kept them); nothing drawn here ever reaches them.
+#pragma once
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/controls.h"
+#include "backends/teaching_view.h"
+#include "backends/window/badge.h"
+#include "image.h"
+
+namespace rc {
+
+struct Options;
+
+class WindowPresenter {
+ public:
+  // The panel shows `view`, and while `controls` hold the program where
+  // the history stands.
+  WindowPresenter(const Options& options, TeachingView& view, const TeachingControls& controls);
+  ~WindowPresenter();
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+  // Opens the window, titled with the program's name, at --scale or the
+  // largest whole factor that fits the desktop, in full screen with
+  // --fullscreen; false, with the reason on standard error, when it cannot.
+  bool open();
+  SDL_Window* window() const { return window_; }
+
+  // From now on `picture` is shown, until the next: its colours go into
+  // the picture's texture. Presented at the next present().
+  void show(const IndexedImage& picture);
+  // The teaching state: the window's title, and the badge's text (none
+  // while empty); presents at once.
+  void show_state(const std::string& title, const std::string& badge);
+  // What the panel shows changed apart from the run's calls: another
+  // moment of the history is shown.
+  void panel_changed() { panel_changed_ = true; }
+  // Draws the window anew: the picture, the panel while shown (drawn anew
+  // when what it shows changed), the badge.
+  void present();
+
+  // Ctrl+S: shows or hides the panel. Out of full screen the window grows
+  // by the panel's width, so the picture keeps its factor, and shrinks
+  // back by as much.
+  void toggle_panel();
+  // Alt+Enter.
+  void toggle_full_screen();
+  // A desktop that ignores the minimum (or none at all, or another client)
+  // may still make the window smaller; it is given its minimum back.
+  void keep_minimum_size();
+  // Flashes the window briefly, to tell of a key dropped.
+  void flash();
+  // The window was taken away from outside: nothing is shown any more.
+  // On any thread.
+  void lose() { gone_ = true; }
+
+ private:
+  void set_minimum_size();
+  void make_badge();
+  void update_panel(int height);
+  std::string history_status() const;
+
+  const Options& options_;
+  TeachingView& view_;
+  const TeachingControls& controls_;
+  std::atomic<bool> gone_ = false;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  // The picture, coloured.
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> rgb_;
+  // The badge.
+  std::string badge_text_;
+  ArgbImage badge_;
+  SDL_Texture* badge_texture_ = nullptr;
+  // The source panel.
+  bool panel_shown_ = false;
+  bool panel_changed_ = false;
+  std::string panel_status_;
+  ArgbImage panel_;
+  SDL_Texture* panel_texture_ = nullptr;
+};
+
+}  // namespace rc

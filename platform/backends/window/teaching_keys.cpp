@@ -1,0 +1,108 @@
+#include "backends/window/teaching_keys.h"
+
+#include <cstdio>
+
+namespace rc {
+
+namespace {
+// A speed as the title and the badge write it: 4, 0.5, 0.25.
+std::string speed_text(double speed) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", speed);
+  return text;
+}
+}  // namespace
+
+WindowTeaching::WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view,
+                               WindowPresenter& presenter, WindowCapture& capture, const IndexedImage& live)
+    : program_(std::move(program)), controls_(controls), view_(view), presenter_(presenter), capture_(capture),
+      live_(live) {}
+
+void WindowTeaching::key_down(const SDL_Keysym& keysym) {
+  if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
+  if (is_modifier(keysym)) return;
+  if (controls_.paused()) {
+    // any other key lets the program go on, from the live point, and is not its own
+    go_live();
+    controls_.pause(false);
+    swallow_text_ = true;
+    return show_state();
+  }
+  if (auto key = key_of(keysym)) controls_.give(*key);
+}
+
+// Works a teaching control; its state then shows in the title and on the badge.
+void WindowTeaching::teach(TeachingKey key) {
+  switch (key) {
+    case TeachingKey::Pause:
+      go_live();
+      controls_.toggle_pause();
+      break;
+    // one step, to the end of the current wait; in the history, a picture forward
+    case TeachingKey::Step:
+      if (view_.in_history()) {
+        view_.forward();
+        show_moment();
+      } else {
+        controls_.step();
+      }
+      break;
+    case TeachingKey::StepCall:
+      go_live();
+      controls_.step_call();
+      break;
+    case TeachingKey::Back:
+      if (view_.back()) show_moment();
+      break;
+    case TeachingKey::Oldest:
+      if (view_.go(view_.span().first)) show_moment();
+      break;
+    case TeachingKey::Live: go_live(); break;
+    case TeachingKey::SourcePanel: presenter_.toggle_panel(); break;
+    case TeachingKey::SavePicture: capture_.save_picture(live_); return show_state();
+    case TeachingKey::Record: capture_.toggle_recording(live_); return show_state();
+    case TeachingKey::FullScreen: presenter_.toggle_full_screen(); break;
+    case TeachingKey::Slower: controls_.set_speed(next_speed(controls_.speed(), false)); break;
+    case TeachingKey::Faster: controls_.set_speed(next_speed(controls_.speed(), true)); break;
+    case TeachingKey::NormalSpeed: controls_.set_speed(1); break;
+  }
+  // with Ctrl or Alt held, the desktop may still type the key's character
+  swallow_text_ = true;
+  show_state();
+}
+
+void WindowTeaching::text(const char* utf8) {
+  if (swallow_text_) return;
+  for (const Key key : keys_of_text(utf8)) controls_.give(key);
+}
+
+void WindowTeaching::show_state() {
+  std::string title = program_, badge;
+  const auto add = [&](const std::string& in_title, const std::string& on_badge) {
+    title += " - " + in_title;
+    if (!on_badge.empty()) badge += (badge.empty() ? "" : " ") + on_badge;
+  };
+  if (controls_.paused()) add("paused", "PAUSED");
+  else if (controls_.stepping()) add("stepping", "STEP");
+  if (view_.in_history()) add("history", "HISTORY");
+  if (capture_.recording()) add("REC", "REC");
+  if (const double speed = controls_.speed(); speed != 1) add(speed_text(speed) + "x", speed_text(speed) + "x");
+  if (capture_.notice()) add(*capture_.notice(), "");
+  presenter_.show_state(title, badge);
+}
+
+// Shows the picture of the moment the view stands at: the history's, or
+// the live one; the panel and the badge follow.
+void WindowTeaching::show_moment() {
+  presenter_.show(view_.in_history() ? view_.picture() : live_);
+  presenter_.panel_changed();
+}
+
+// The live picture again, before the program is let go.
+void WindowTeaching::go_live() {
+  if (!view_.in_history()) return;
+  view_.go_live();
+  show_moment();
+}
+
+}  // namespace rc

@@ -1,0 +1,55 @@
+// The window's keys, on its thread: the teaching controls' own keys come
+// first and never reach the program (Pause, the steps, the history, the
+// source panel, the captures, full screen, the speed); any other key is
+// the program's. And the teaching state they leave, in the title and on
+// the badge, so that it is seen in full screen too.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+
+#include "backends/controls.h"
+#include "backends/teaching_view.h"
+#include "backends/window/capture.h"
+#include "backends/window/keymap.h"
+#include "backends/window/presenter.h"
+#include "image.h"
+
+namespace rc {
+
+class WindowTeaching {
+ public:
+  // The keys work `controls` and the history of `view`, shown through
+  // `presenter`, and save and record through `capture` the live picture,
+  // `live`, which the window updates; the title starts with `program`.
+  WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view, WindowPresenter& presenter,
+                 WindowCapture& capture, const IndexedImage& live);
+
+  // A key pressed: a teaching control's, else the program's.
+  void key_down(const SDL_Keysym& keysym);
+  // Text typed, as keys for the program; none of the text that a teaching
+  // control's key-down typed, nor of a key that let a held program go on.
+  void text(const char* utf8);
+  // A key let go: the next text typed is the program's again.
+  void key_up() { swallow_text_ = false; }
+
+  // The teaching state in the title and on the badge, and in the title the
+  // latest notice while it is new: PAUSED (or STEP), HISTORY, REC, and the
+  // speed when it is not 1x.
+  void show_state();
+
+ private:
+  void teach(TeachingKey key);
+  void show_moment();
+  void go_live();
+
+  const std::string program_;
+  TeachingControls& controls_;
+  TeachingView& view_;
+  WindowPresenter& presenter_;
+  WindowCapture& capture_;
+  const IndexedImage& live_;
+  bool swallow_text_ = false;
+};
+
+}  // namespace rc
