@@ -153,8 +153,11 @@ const kClipburstWaitMs = 5000;
 // How long a held run is watched for a call it must not make.
 const kHeldMs = 200;
 
+// Paused in the sleep of its first five-second wait, at its own pace, the
+// program is held in that wait; were it paused as a wait ended, it would
+// run on to the next before it held.
 test("a paused run is held, and a step runs it to the end of one wait", { skip, timeout: kTestTimeoutMs }, async () => {
-  const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--speed", "100", "--trace", "/trace"]);
+  const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--trace", "/trace"]);
   await until(() => delays(traceOf(instance)) >= 1);
   instance._rc_pause(1);
   const held = traceOf(instance).length;
@@ -162,8 +165,9 @@ test("a paused run is held, and a step runs it to the end of one wait", { skip, 
   assert.equal(traceOf(instance).length, held);
   assert.equal(instance._rc_paused(), 1);
 
+  // held again at the end of the wait, and so at the start of the next
   instance._rc_step();
-  await until(() => instance._rc_paused());
+  await until(() => instance._rc_paused() && delays(traceOf(instance).slice(held)) >= 1);
   const stepped = traceOf(instance).slice(held);
   assert.equal(delays(stepped), 1, "one wait ended, the next one began");
   await sleep(kHeldMs);
