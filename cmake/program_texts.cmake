@@ -68,11 +68,13 @@ endfunction()
 # defines rc::embedded_texts() from a file that the build writes afresh
 # whenever one of the texts changes (cmake/embed_texts.cmake). The sources
 # are those of rasterclass_program_sources; the gloss table is
-# PROGRAM/gloss.txt.
+# PROGRAM/gloss.txt, where there is one.
 function(rasterclass_program_texts name)
   rasterclass_program_sources(${name} sources)
 
-  set(gloss "${name}/gloss.txt")
+  # A program that writes no Russian needs no gloss table, and embeds an
+  # empty one; a table added later is found at the next build.
+  file(GLOB gloss RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${name}/gloss.txt")
   set(inputs ${sources} ${gloss})
   list(TRANSFORM inputs PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE depends)
   # a list in one argument: the commas stand for its semicolons

@@ -3,7 +3,8 @@
 // line of the latest call (session/call_log.h), and its gloss table, to give
 // the English of the Russian texts on the screen (session/screen_texts.h).
 //
-// A gloss table is PROGRAM/gloss.txt, a text a line:
+// A gloss table is PROGRAM/gloss.txt (a program that writes no Russian may
+// have none, and embeds an empty table), a text a line:
 //   # a comment; blank lines are skipped too
 //   Нажмите клавишу | Press a key
 //   Введите координату {} {} ребра | Enter the {} coordinate of edge {}

@@ -39,20 +39,20 @@ struct Field {
   bool from_file;      // polyfile's text.txt, rather than typed keys
 };
 
-void PrintTo(const Field& field, std::ostream* out) { *out << field.name; }
+void PrintTo(const Field& field, std::ostream* out) { *out << field.program << "'s " << field.name; }
 
 const Field kFields[] = {
-    {"PolyfillEdgeCount", "polyfill", Reads::Integer, "", "1", "100\n100\n200\n200\nxxx", false},
-    {"PolyfillCoordinate", "polyfill", Reads::Integer, "1\n", "100", "100\n200\n200\nxxx", false},
+    {"EdgeCount", "polyfill", Reads::Integer, "", "1", "100\n100\n200\n200\nxxx", false},
+    {"Coordinate", "polyfill", Reads::Integer, "1\n", "100", "100\n200\n200\nxxx", false},
     // the centre's second number on the next line, as the dialogue allows
-    {"PivotturnCentre", "pivotturn", Reads::Integer, "", "200", "280\n90\nxxn\n", false},
-    {"PivotturnAngle", "pivotturn", Reads::Real, "200 280\n", "90", "xxn\n", false},
-    {"PivotturnAnswer", "pivotturn", Reads::Answer, "200 280\n90\nxx", "n", "", false},
-    {"StepturnStep", "stepturn", Reads::Real, "", "1", "xxn\n", false},
+    {"Centre", "pivotturn", Reads::Integer, "", "200", "280\n90\nxxn\n", false},
+    {"Angle", "pivotturn", Reads::Real, "200 280\n", "90", "xxn\n", false},
+    {"Answer", "pivotturn", Reads::Answer, "200 280\n90\nxx", "n", "", false},
+    {"Step", "stepturn", Reads::Real, "", "1", "xxn\n", false},
     // the second x stops the turning and is the answer line's first character
-    {"StepturnAnswer", "stepturn", Reads::Answer, "1\nxx", "n", "", false},
+    {"Answer", "stepturn", Reads::Answer, "1\nxx", "n", "", false},
     // the numbers the file lacks read as 0
-    {"PolyfileNumber", "polyfile", Reads::Integer, "", "100", "", true},
+    {"Number", "polyfile", Reads::Integer, "", "100", "", true},
 };
 
 // What a field makes of an input.
@@ -154,7 +154,7 @@ class BadInput : public ::testing::TestWithParam<std::tuple<Field, Input>> {};
 TEST_P(BadInput, EndsAsItsFieldReadsIt) {
   const auto& [field, input] = GetParam();
   const Reading expected = reading(field, input);
-  const std::string name = std::string(field.name) + "-" + input.name;
+  const std::string name = std::string(field.program) + "-" + field.name + "-" + input.name;
   const FieldRun run = run_field(field, input_for(field, input, expected.outcome), name);
   switch (expected.outcome) {
     case Outcome::Rejected:
@@ -184,7 +184,8 @@ TEST_P(BadInput, EndsAsItsFieldReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(EveryField, BadInput, ::testing::Combine(::testing::ValuesIn(kFields), ::testing::ValuesIn(kInputs)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           const Field& field = std::get<0>(info.param);
+                           return std::string(field.program) + "_" + field.name + "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_list.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/trace.h"
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "graphresult("},
         SiteCase{"OwnDetection", "solidspin", "", "detectgraph", "solidspin/solidspin.cpp", "void StartTwoPages(",
                  "detectgraph("}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ProgramCaseName{});
 
 }  // namespace
 }  // namespace rc::test

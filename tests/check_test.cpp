@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/case_names.h"
 
 namespace {
 
@@ -81,10 +83,19 @@ Check run_checker(const fs::path& work, const std::vector<std::string>& argument
   return check;
 }
 
-// The number of the first differing call the checker names, or 0.
+// The number of the first differing call the checker names ("call 68 |
+// student ..."), or 0. Read without <regex>, whose code GCC 12 warns of in
+// a sanitized build.
 int first_differing_call(const std::string& output) {
-  std::smatch match;
-  return std::regex_search(output, match, std::regex("call ([0-9]+) [|] student")) ? std::stoi(match[1]) : 0;
+  const std::string kBefore = "call ", kAfter = " | student";
+  for (size_t after = output.find(kAfter); after != std::string::npos; after = output.find(kAfter, after + 1)) {
+    const size_t before = output.rfind(kBefore, after);
+    if (before == std::string::npos) break;
+    const std::string number = output.substr(before + kBefore.size(), after - before - kBefore.size());
+    if (!number.empty() && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return std::stoi(number);
+  }
+  return 0;
 }
 
 TEST(Check, ReferenceFilesAsTheStudentsAreTheSameOnEveryCase) {
@@ -140,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"  const double t = Radians(angle);", "  const double t = Radians(-angle);"}, 24},
         Fault{"ProjectionCentreRowOffByOne", "wirespin", "wirespin/wirespin.cpp",
               {"constexpr Int kCentreRow = 240;", "constexpr Int kCentreRow = 241;"}, 5}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+    rc::test::ProgramCaseName{});
 
 // Submissions that fail other than by drawing differently, and what the
 // check must say of each.
@@ -178,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kDiffers, "runtime error 202"},
         Failure{"Crashes", {"  stackcheck();\n  if (!OnScreen(x, y)) return;", "  *reinterpret_cast<volatile int*>(0) = x;"},
                 kDiffers, "crashed: SIGSEGV"}),
-    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+    rc::test::CaseName{});
 
 // The student's file is named to the compiler by its whole path, inside a
 // string of C++: a folder named with quotes and a backslash still builds,
@@ -367,12 +378,7 @@ TEST_P(ShippedExercise, DiffersAndPassesWithTheReferencesRoutinesPutBack) {
   EXPECT_EQ(put_back_row, row_all_same(put_back)) << check.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()),
-                         [](const ::testing::TestParamInfo<Exercise>& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()), rc::test::CaseName{});
 // a tree whose exercises.txt has no rows yet has nothing to instantiate
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedExercise);
 

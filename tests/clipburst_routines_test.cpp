@@ -8,6 +8,7 @@
 
 #include "clipburst.h"
 #include "screen.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
 #include "support/trace.h"
@@ -117,13 +118,13 @@ TEST(ClassifySegment, GivesTheStateAndBothOutcodes) {
 // --- clipping ---
 
 struct ClipCase {
-  const char* what;
+  const char* name;
   Ends segment;
   bool drawn;
   Ends left;  // P and Q afterwards; when drawn, the line runs from P to Q
 };
 
-void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
 
 const ClipCase kClips[] = {
     {"wholly inside", {{200, 200}, {300, 300}}, true, {{200, 200}, {300, 300}}},
@@ -154,7 +155,7 @@ TEST_P(ClipAndDrawCase, DrawsTheVisiblePartFromPToQ) {
   EXPECT_EQ(clipping.left, c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, ClipAndDrawCase, ::testing::ValuesIn(kClips));
+INSTANTIATE_TEST_SUITE_P(Segments, ClipAndDrawCase, ::testing::ValuesIn(kClips), CaseName{});
 
 // The segment through the window's corner leaves one pixel, in the colour given.
 TEST(ClipAndDraw, CornerSegmentLeavesOnePixelInItsColour) {

@@ -145,7 +145,7 @@ double off_line(const Segment& s, int x, int y) {
 // Each light-blue part lies in the window and on its brown segment, to
 // within the pixel that rounding may shift it; a segment wholly inside
 // comes back whole, and one whose ends lie beyond the same side gives none.
-TEST(Clipburst, DrawsEverySegmentWholeThenItsClippedPart) {
+TEST(Run, DrawsEverySegmentWholeThenItsClippedPart) {
   const TracedRun run = run_clipburst("clipburst-run", {"--seed", "7"});
   const std::vector<Burst> bursts = checked_bursts(run);
   int clipped = 0, whole = 0, dropped = 0;
@@ -179,7 +179,7 @@ TEST(Clipburst, DrawsEverySegmentWholeThenItsClippedPart) {
 
 // The last picture, at the key: brown all over the screen, light blue only
 // inside the window.
-TEST(Clipburst, LightBlueStaysInsideTheWindow) {
+TEST(Run, LightBlueStaysInsideTheWindow) {
   const TracedRun run = run_clipburst("clipburst-picture", {"--seed", "7"});
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   const IndexedImage picture = read_snapshot(run.snapshots, 1);
@@ -201,7 +201,7 @@ TEST(Clipburst, LightBlueStaysInsideTheWindow) {
 
 // The ends are drawn P.x, P.y, Q.x, Q.y from the seeded numbers, x below
 // 640 and y below 480.
-TEST(Clipburst, TakesTheEndsFromTheSeededNumbersInOrder) {
+TEST(Run, TakesTheEndsFromTheSeededNumbersInOrder) {
   const std::vector<Segment> drawn = wholes_of(checked_bursts(run_clipburst("clipburst-order", {"--seed", "7"})));
   std::vector<Segment> expected;
   {
@@ -223,7 +223,7 @@ TEST(Clipburst, TakesTheEndsFromTheSeededNumbersInOrder) {
 
 // Over a few runs the ends stay in 0-639 x 0-479, and x goes past 479,
 // which it would not if its range were the height's.
-TEST(Clipburst, RandomEndsStayOnTheScreen) {
+TEST(Run, RandomEndsStayOnTheScreen) {
   int largest_x = 0, largest_y = 0;
   for (const char* seed : {"1", "2", "3"}) {
     for (const Segment& s : wholes_of(checked_bursts(run_clipburst("clipburst-range", {"--seed", seed})))) {
@@ -241,7 +241,7 @@ TEST(Clipburst, RandomEndsStayOnTheScreen) {
   EXPECT_GT(largest_y, 400);
 }
 
-TEST(Clipburst, SeededRunsRepeatAndOtherSeedsDiffer) {
+TEST(Run, SeededRunsRepeatAndOtherSeedsDiffer) {
   const TracedRun first = run_clipburst("clipburst-seed", {"--seed", "7"});
   const TracedRun again = run_clipburst("clipburst-seed", {"--seed", "7"});
   const TracedRun other = run_clipburst("clipburst-seed", {"--seed", "8"});
@@ -251,7 +251,7 @@ TEST(Clipburst, SeededRunsRepeatAndOtherSeedsDiffer) {
 }
 
 // Without --seed the numbers come from the clock, so two runs differ.
-TEST(Clipburst, UnseededRunsDiffer) {
+TEST(Run, UnseededRunsDiffer) {
   const TracedRun first = run_clipburst("clipburst-clock", {});
   const TracedRun second = run_clipburst("clipburst-clock", {});
   EXPECT_NE(wholes_of(checked_bursts(first)), wholes_of(checked_bursts(second)));

@@ -192,7 +192,7 @@ std::vector<std::string> seeded_segments(uint64_t seed) {
   return segments;
 }
 
-TEST(Clipstep, ClipsFifteenRandomSegmentsAKeyEach) {
+TEST(Run, ClipsFifteenRandomSegmentsAKeyEach) {
   const std::string folder = fresh_folder("clipstep");
   const ProgramResult result = run_clipstep(folder, std::string(kCycles, 'x'), {"--seed", "7"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -220,7 +220,7 @@ TEST(Clipstep, ClipsFifteenRandomSegmentsAKeyEach) {
   EXPECT_EQ(calls.back(), "closegraph");
 }
 
-TEST(Clipstep, SameSeedRepeatsTheRunOtherSeedsAndNoSeedDiffer) {
+TEST(Run, SameSeedRepeatsTheRunOtherSeedsAndNoSeedDiffer) {
   const std::string keys(kCycles, 'x');
   auto segments = [&](const std::string& name, std::vector<std::string> more) {
     const std::string folder = fresh_folder(name);
@@ -242,7 +242,7 @@ TEST(Clipstep, SameSeedRepeatsTheRunOtherSeedsAndNoSeedDiffer) {
 
 // Each start of graphics clears the screen: the picture at every key is
 // exactly that cycle's own calls drawn on a black screen.
-TEST(Clipstep, EveryCycleShowsOnlyItsOwnSegment) {
+TEST(Run, EveryCycleShowsOnlyItsOwnSegment) {
   const std::string folder = fresh_folder("clipstep-pictures");
   const ProgramResult result =
       run_clipstep(folder, std::string(kCycles, 'x'), {"--seed", "7", "--snapshot-dir", folder});
@@ -270,7 +270,7 @@ TEST(Clipstep, EveryCycleShowsOnlyItsOwnSegment) {
 
 // A function key gives two codes, and each getch takes one: fourteen keys
 // with one of them F1 end all fifteen cycles, fourteen plain ones do not.
-TEST(Clipstep, FunctionKeyEndsTwoCycles) {
+TEST(Run, FunctionKeyEndsTwoCycles) {
   const std::string folder = fresh_folder("clipstep-f1");
   const ProgramResult result = run_clipstep(folder, "xxxx{F1}" + std::string(kCycles - 6, 'x'));
   ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "fonts.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
 #include "support/trace.h"
@@ -87,6 +88,7 @@ enum class Reader { Int, Real };
 // Keys typed, the reader that reads them, and what one call gives: the
 // value, or the explanation of the runtime error 106 that ends the run.
 struct ReadCase {
+  const char* name;
   const char* keys;
   Reader reader;
   double value;
@@ -100,37 +102,39 @@ constexpr Reader kInt = Reader::Int, kReal = Reader::Real;
 
 const ReadCase kReadCases[] = {
     // blanks, tabs and whole empty lines before the number are skipped
-    {"  {Tab} 7{Enter}", kInt, 7, nullptr},
-    {"{Enter}{Enter} {Enter}42{Enter}", kInt, 42, nullptr},
-    {"+5{Enter}", kInt, 5, nullptr},
-    {"-5{Enter}", kInt, -5, nullptr},
+    {"BlanksAndTabsFirst", "  {Tab} 7{Enter}", kInt, 7, nullptr},
+    {"EmptyLinesFirst", "{Enter}{Enter} {Enter}42{Enter}", kInt, 42, nullptr},
+    {"PlusSign", "+5{Enter}", kInt, 5, nullptr},
+    {"MinusSign", "-5{Enter}", kInt, -5, nullptr},
     // whole numbers are 16 bits
-    {"32767{Enter}", kInt, 32767, nullptr},
-    {"-32768{Enter}", kInt, -32768, nullptr},
-    {"40000{Enter}", kInt, 0, R"("40000" is not a whole number from -32768 to 32767)"},
-    {"-32769{Enter}", kInt, 0, R"("-32769" is not a whole number from -32768 to 32767)"},
-    {"200,280{Enter}", kInt, 0, R"("200,280" is not a whole number; put blanks between numbers)"},
-    {"12a{Enter}", kInt, 0, R"("12a" is not a whole number)"},
-    {"+{Enter}", kInt, 0, R"("+" is not a whole number)"},
-    {"1.5{Enter}", kInt, 0, R"("1.5" is not a whole number)"},
+    {"LargestWhole", "32767{Enter}", kInt, 32767, nullptr},
+    {"SmallestWhole", "-32768{Enter}", kInt, -32768, nullptr},
+    {"WholeAboveSixteenBits", "40000{Enter}", kInt, 0, R"("40000" is not a whole number from -32768 to 32767)"},
+    {"WholeBelowSixteenBits", "-32769{Enter}", kInt, 0, R"("-32769" is not a whole number from -32768 to 32767)"},
+    {"TwoWholesJoinedByAComma", "200,280{Enter}", kInt, 0,
+     R"("200,280" is not a whole number; put blanks between numbers)"},
+    {"WholeWithALetter", "12a{Enter}", kInt, 0, R"("12a" is not a whole number)"},
+    {"PlusAlone", "+{Enter}", kInt, 0, R"("+" is not a whole number)"},
+    {"WholeWithAPoint", "1.5{Enter}", kInt, 0, R"("1.5" is not a whole number)"},
     // line editing: Backspace erases (nothing on an empty line), keys that
     // give two codes type nothing
-    {"12{Backspace}3{Enter}", kInt, 13, nullptr},
-    {"{Backspace}5{Enter}", kInt, 5, nullptr},
-    {"1{F1}{Left}2{Enter}", kInt, 12, nullptr},
-    {"-1.5e1{Enter}", kReal, -15, nullptr},
-    {"3.25{Enter}", kReal, 3.25, nullptr},
-    {"2{Enter}", kReal, 2, nullptr},
-    {" 2.5E-1{Enter}", kReal, 0.25, nullptr},
-    {"1e+2{Enter}", kReal, 100, nullptr},
+    {"BackspaceErases", "12{Backspace}3{Enter}", kInt, 13, nullptr},
+    {"BackspaceOnAnEmptyLine", "{Backspace}5{Enter}", kInt, 5, nullptr},
+    {"TwoCodeKeysTypeNothing", "1{F1}{Left}2{Enter}", kInt, 12, nullptr},
+    {"RealWithExponent", "-1.5e1{Enter}", kReal, -15, nullptr},
+    {"RealWithPoint", "3.25{Enter}", kReal, 3.25, nullptr},
+    {"RealWithoutPoint", "2{Enter}", kReal, 2, nullptr},
+    {"RealWithCapitalExponent", " 2.5E-1{Enter}", kReal, 0.25, nullptr},
+    {"RealWithSignedExponent", "1e+2{Enter}", kReal, 100, nullptr},
     // a digit on either side of the point is enough
-    {".5{Enter}", kReal, 0.5, nullptr},
-    {"5.{Enter}", kReal, 5, nullptr},
-    {".{Enter}", kReal, 0, R"("." is not a number such as 45 or -12.5)"},
-    {"1e{Enter}", kReal, 0, R"("1e" is not a number such as 45 or -12.5)"},
-    {"e5{Enter}", kReal, 0, R"("e5" is not a number such as 45 or -12.5)"},
-    {"1.2.3{Enter}", kReal, 0, R"("1.2.3" is not a number such as 45 or -12.5)"},
-    {"1,5{Enter}", kReal, 0, R"("1,5" is not a number such as 45 or -12.5; put blanks between numbers)"},
+    {"RealWithoutIntegerPart", ".5{Enter}", kReal, 0.5, nullptr},
+    {"RealWithoutFraction", "5.{Enter}", kReal, 5, nullptr},
+    {"PointAlone", ".{Enter}", kReal, 0, R"("." is not a number such as 45 or -12.5)"},
+    {"ExponentWithoutDigits", "1e{Enter}", kReal, 0, R"("1e" is not a number such as 45 or -12.5)"},
+    {"ExponentWithoutMantissa", "e5{Enter}", kReal, 0, R"("e5" is not a number such as 45 or -12.5)"},
+    {"TwoPoints", "1.2.3{Enter}", kReal, 0, R"("1.2.3" is not a number such as 45 or -12.5)"},
+    {"TwoRealsJoinedByAComma", "1,5{Enter}", kReal, 0,
+     R"("1,5" is not a number such as 45 or -12.5; put blanks between numbers)"},
 };
 
 class ReadNumber : public ConsoleTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -149,7 +153,7 @@ TEST_P(ReadNumber, GivesTheValueOrEndsWithError106) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, ReadNumber, ::testing::ValuesIn(kReadCases));
+INSTANTIATE_TEST_SUITE_P(Typed, ReadNumber, ::testing::ValuesIn(kReadCases), CaseName{});
 
 // --- typed input, lines ---
 
@@ -259,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         // character 26 ends the file, whatever follows it
         FileCase{"EndCharacterAfterNumber", "6\x1a" "7\n", {6, 0, 0}},
         FileCase{"EndCharacterOnALine", "8\n\x1a" "9\n", {8, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName{});
 
 TEST_F(FileReadTest, NumbersOnOneLineReadInTurnUntilCharacter26) {
   const std::string path = file_with("1 2\x1a 3\n");

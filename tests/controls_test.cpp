@@ -8,12 +8,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "backends/controls.h"
 #include "console.h"
 #include "program.h"
 #include "session/session.h"
+#include "support/case_names.h"
 
 namespace rc::test {
 namespace {
@@ -57,9 +59,14 @@ class TestControls final : public TeachingControls {
 };
 
 struct SpeedCase {
+  const char* name;
   double speed;
   double real_ms, program_ms;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out) {
+  *out << c.speed << "x, " << c.real_ms << " ms of real time";
+}
 
 class Speed : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -71,14 +78,20 @@ TEST_P(Speed, ScalesTheProgramsClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, Speed,
-                         ::testing::Values(SpeedCase{1, 100, 100}, SpeedCase{4, 100, 400}, SpeedCase{0.25, 100, 25},
-                                           SpeedCase{16, 50, 800}));
+                         ::testing::Values(SpeedCase{"Normal", 1, 100, 100}, SpeedCase{"Fourfold", 4, 100, 400},
+                                           SpeedCase{"AQuarter", 0.25, 100, 25}, SpeedCase{"Fastest", 16, 50, 800}),
+                         CaseName{});
 
 struct SpeedStepCase {
+  const char* name;
   double from;
   bool faster;
   double to;
 };
+
+void PrintTo(const SpeedStepCase& c, std::ostream* out) {
+  *out << (c.faster ? "faster" : "slower") << " from " << c.from << "x";
+}
 
 class SpeedStep : public ::testing::TestWithParam<SpeedStepCase> {};
 
@@ -87,14 +100,21 @@ TEST_P(SpeedStep, GoesToTheNextStepThatWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, SpeedStep,
-                         ::testing::Values(SpeedStepCase{1, true, 2}, SpeedStepCase{1, false, 0.5},
-                                           SpeedStepCase{8, true, 16}, SpeedStepCase{0.5, false, 0.25},
+                         ::testing::Values(SpeedStepCase{"FasterFrom1x", 1, true, 2},
+                                           SpeedStepCase{"SlowerFrom1x", 1, false, 0.5},
+                                           SpeedStepCase{"FasterFrom8x", 8, true, 16},
+                                           SpeedStepCase{"SlowerFromAHalf", 0.5, false, 0.25},
                                            // the ends of the steps stay
-                                           SpeedStepCase{16, true, 16}, SpeedStepCase{0.25, false, 0.25},
+                                           SpeedStepCase{"FasterFromTheFastest", 16, true, 16},
+                                           SpeedStepCase{"SlowerFromTheSlowest", 0.25, false, 0.25},
                                            // from a --speed between steps, or beyond them, to the nearest that way
-                                           SpeedStepCase{3, true, 4}, SpeedStepCase{3, false, 2},
-                                           SpeedStepCase{100, false, 16}, SpeedStepCase{100, true, 100},
-                                           SpeedStepCase{0.01, true, 0.25}, SpeedStepCase{0.01, false, 0.01}));
+                                           SpeedStepCase{"FasterFromBetweenSteps", 3, true, 4},
+                                           SpeedStepCase{"SlowerFromBetweenSteps", 3, false, 2},
+                                           SpeedStepCase{"SlowerFromAboveTheSteps", 100, false, 16},
+                                           SpeedStepCase{"FasterFromAboveTheSteps", 100, true, 100},
+                                           SpeedStepCase{"FasterFromBelowTheSteps", 0.01, true, 0.25},
+                                           SpeedStepCase{"SlowerFromBelowTheSteps", 0.01, false, 0.01}),
+                         CaseName{});
 
 TEST(Controls, ANewSpeedGoesOnFromTheTimeReached) {
   TestControls controls;

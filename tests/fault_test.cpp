@@ -28,6 +28,7 @@
 
 #include "options.h"
 #include "program.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 
 extern char** environ;
@@ -156,8 +157,7 @@ TEST_P(TerminalEnd, LeavesTheTerminalAsItWas) {
   EXPECT_TRUE(same_mode(tty.mode(), before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fault, TerminalEnd, ::testing::ValuesIn(kTerminalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fault, TerminalEnd, ::testing::ValuesIn(kTerminalCases), CaseName{});
 
 // Headless, SIGINT ends a run that waits on standard input as Ctrl+C ends
 // one on the terminal.
@@ -257,8 +257,7 @@ TEST_P(Unwritable, IsReportedOnceAndTheRunGoesOn) {
   EXPECT_THAT(result.err, HasSubstr(c.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fault, Unwritable, ::testing::ValuesIn(kUnwritable),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fault, Unwritable, ::testing::ValuesIn(kUnwritable), CaseName{});
 
 // --- key scripts ---
 

@@ -4,15 +4,16 @@
 // the frames it gives and what they covered.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "frame_timeline.h"
+#include "support/case_names.h"
 
 namespace rc {
 namespace {
@@ -46,24 +47,29 @@ IndexedImage picture_of(const json& described) {
   return picture;
 }
 
-// A case, with the table's pictures by name.
+using Pictures = std::map<std::string, IndexedImage>;
+
+// A case, with the table's pictures by name. The cases share one set of
+// pictures: gtest copies every case's parameter as the suite registers,
+// in every run of the executable, and whole copies of the pictures were
+// most of each run's start-up.
 struct Case {
   std::string name;
   json content;
-  std::map<std::string, IndexedImage> pictures;
+  std::shared_ptr<const Pictures> pictures;
 };
 
 std::vector<Case> table_cases() {
   const json table = read_table();
-  std::map<std::string, IndexedImage> pictures;
-  for (const auto& [name, described] : table.at("pictures").items()) pictures[name] = picture_of(described);
+  auto pictures = std::make_shared<Pictures>();
+  for (const auto& [name, described] : table.at("pictures").items()) (*pictures)[name] = picture_of(described);
   std::vector<Case> cases;
   for (const json& content : table.at("cases")) cases.push_back({content.at("name"), content, pictures});
   return cases;
 }
 
 // The name of the table's picture that a frame shows.
-std::string name_of(const IndexedImage& picture, const std::map<std::string, IndexedImage>& pictures) {
+std::string name_of(const IndexedImage& picture, const Pictures& pictures) {
   for (const auto& [name, known] : pictures) {
     if (known.width == picture.width && known.height == picture.height && known.pixels == picture.pixels &&
         known.palette == picture.palette)
@@ -85,18 +91,18 @@ TEST_P(RecordingCase, GivesTheFramesOfTheTable) {
   auto collect = [&] {
     for (const FrameTimeline::Frame& frame : timeline.completed()) {
       const FrameTimeline::Area& area = frame.area;
-      frames.push_back({{"picture", name_of(frame.picture, c.pictures)},
+      frames.push_back({{"picture", name_of(frame.picture, *c.pictures)},
                         {"start", frame.start},
                         {"delays", frame.delays},
                         {"area", {area.left, area.top, area.width(), area.height()}}});
     }
   };
   for (const json& event : c.content.at("events")) {
-    timeline.shown(c.pictures.at(event.at(0)), event.at(1), event.at(2));
+    timeline.shown(c.pictures->at(event.at(0)), event.at(1), event.at(2));
     collect();
   }
   const json& finish = c.content.at("finish");
-  timeline.finish(c.pictures.at(finish.at(0)), finish.at(1));
+  timeline.finish(c.pictures->at(finish.at(0)), finish.at(1));
   collect();
 
   const json& expected = c.content.at("frames");
@@ -105,14 +111,7 @@ TEST_P(RecordingCase, GivesTheFramesOfTheTable) {
   EXPECT_EQ(json({timeline.covered_width(), timeline.covered_height()}), c.content.at("screen"));
 }
 
-// A case's name as a test's: its words joined by underscores.
-std::string test_name(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, RecordingCase, testing::ValuesIn(table_cases()), test_name);
+INSTANTIATE_TEST_SUITE_P(Table, RecordingCase, testing::ValuesIn(table_cases()), test::CaseName{});
 
 }  // namespace
 }  // namespace rc

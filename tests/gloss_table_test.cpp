@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program_texts.h"
+#include "support/case_names.h"
 
 namespace rc::test {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlossCase{"AWordLast", "Шаг 3 из 15", "3 of 15"},
         GlossCase{"LastLineWithoutLineEnd", "Шаг 1 из 1", "1 of 1"},
         GlossCase{"LeftWithoutEnglishOnPurpose", "САР", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName{});
 
 // Each line that is no entry is named, with what is wrong; the good ones are read.
 TEST(GlossTable, NamesTheLinesThatAreNoEntries) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "support/case_names.h"
 #include "support/session_fixture.h"
 
 namespace rc {
@@ -63,6 +64,7 @@ TEST(KeyQueueTest, HoldsFifteenKeysAndRefusesTheSixteenth) {
 // --- the script grammar ---
 
 struct ScriptCase {
+  const char* name;
   const char* script;
   std::vector<ScriptKey> keys;
 };
@@ -81,27 +83,29 @@ TEST_P(KeyScriptTest, Parses) { EXPECT_EQ(parse_key_script(GetParam().script, "-
 INSTANTIATE_TEST_SUITE_P(
     Grammar, KeyScriptTest,
     ::testing::Values(
-        ScriptCase{"a1 ", {typed('a'), typed('1'), typed(' ')}},
+        ScriptCase{"Characters", "a1 ", {typed('a'), typed('1'), typed(' ')}},
         // Cyrillic letters type their CP866 codes
-        ScriptCase{"Жя", {typed(0x86), typed(0xEF)}},
-        ScriptCase{"{Enter}{Esc}{Tab}{Backspace}{Space}{{}",
+        ScriptCase{"CyrillicLetters", "Жя", {typed(0x86), typed(0xEF)}},
+        ScriptCase{"NamedKeys", "{Enter}{Esc}{Tab}{Backspace}{Space}{{}",
                    {typed(kKeyEnter), typed(kKeyEsc), typed(kKeyTab), typed(kKeyBackspace), typed(kKeySpace),
                     typed('{'), typed('}')}},
         // keys that give 0 first, with their scan codes
-        ScriptCase{"{F1}{F10}{F11}{F12}", {extended(59), extended(68), extended(133), extended(134)}},
-        ScriptCase{"{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}",
+        ScriptCase{"FunctionKeys", "{F1}{F10}{F11}{F12}", {extended(59), extended(68), extended(133), extended(134)}},
+        ScriptCase{"CursorAndEditingKeys", "{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}",
                    {extended(72), extended(80), extended(75), extended(77), extended(71), extended(79),
                     extended(73), extended(81), extended(82), extended(83)}},
         // names are not case-sensitive
-        ScriptCase{"{enter}{f2}", {typed(kKeyEnter), extended(60)}},
+        ScriptCase{"NamesInAnyCase", "{enter}{f2}", {typed(kKeyEnter), extended(60)}},
         // a wait belongs to the next key, and waits in a row add up
-        ScriptCase{"a{wait 250}b{wait 100}{wait 50}c", {typed('a'), typed('b', 250), typed('c', 150)}},
+        ScriptCase{"Waits", "a{wait 250}b{wait 100}{wait 50}c", {typed('a'), typed('b', 250), typed('c', 150)}},
         // ... to at most the longest wait, instead of wrapping round to a short one
-        ScriptCase{"{wait 4294967295}{wait 2}x", {typed('x', 4294967295u)}},
+        ScriptCase{"WaitsAddUpToTheLongest", "{wait 4294967295}{wait 2}x", {typed('x', 4294967295u)}},
         // line ends only lay the script out
-        ScriptCase{"a\nb\r\nc\n", {typed('a'), typed('b'), typed('c')}}));
+        ScriptCase{"LineEnds", "a\nb\r\nc\n", {typed('a'), typed('b'), typed('c')}}),
+    CaseName{});
 
 struct BadScriptCase {
+  const char* name;
   const char* script;
   const char* message;  // a part of the error's message
 };
@@ -121,12 +125,18 @@ TEST_P(BadKeyScriptTest, ThrowsNamingThePlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, BadKeyScriptTest,
-                         ::testing::Values(BadScriptCase{"ab{Foo}", "keys.txt, line 1, column 3: unknown key name {Foo}"},
-                                           BadScriptCase{"x\nЖ{F13}", "line 2, column 2: unknown key name {F13}"},
-                                           BadScriptCase{"{wait}x", "line 1, column 1: unknown key name {wait}"},
-                                           BadScriptCase{"a\n\nbc{Enter", "line 3, column 3: '{' without a closing '}'"},
+                         ::testing::Values(BadScriptCase{"UnknownName", "ab{Foo}",
+                                                         "keys.txt, line 1, column 3: unknown key name {Foo}"},
+                                           BadScriptCase{"UnknownFunctionKey", "x\nЖ{F13}",
+                                                         "line 2, column 2: unknown key name {F13}"},
+                                           BadScriptCase{"WaitWithoutItsTime", "{wait}x",
+                                                         "line 1, column 1: unknown key name {wait}"},
+                                           BadScriptCase{"UnclosedBrace", "a\n\nbc{Enter",
+                                                         "line 3, column 3: '{' without a closing '}'"},
                                            // a name does not run on over a line end
-                                           BadScriptCase{"{Enter\n}", "line 1, column 1: '{' without a closing '}'"}));
+                                           BadScriptCase{"NameOverALineEnd", "{Enter\n}",
+                                                         "line 1, column 1: '{' without a closing '}'"}),
+                         CaseName{});
 
 // --- timing on the virtual clock ---
 
@@ -168,6 +178,7 @@ TEST_F(TimingTest, WaitingGetchReturnsWhenTheWaitHasPassed) {
 // `between_ms` and takes 'b'. The wait counts from when 'a' was taken,
 // not from the start of the script.
 struct TakenCase {
+  const char* name;
   unsigned before_ms, between_ms;
   double b_taken_at;
 };
@@ -196,9 +207,11 @@ TEST_P(WaitAfterTakenTest, NextKeyIsDueThatLongAfterThePreviousWasTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, WaitAfterTakenTest,
-                         ::testing::Values(TakenCase{0, 100, 300},    // getch waits the rest
-                                           TakenCase{0, 1000, 1000},  // 'b' has been waiting since 300
-                                           TakenCase{1000, 0, 1300}));
+                         ::testing::Values(TakenCase{"TakenEarly", 0, 100, 300},  // getch waits the rest
+                                           // 'b' has been waiting since 300
+                                           TakenCase{"TakenLate", 0, 1000, 1000},
+                                           TakenCase{"FirstTakenLate", 1000, 0, 1300}),
+                         CaseName{});
 
 TEST_F(TimingTest, KbhitTurnsTrueWhenTheWaitHasPassedAndLeavesTheKey) {
   HeadlessRun run("{wait 250}x");
@@ -243,6 +256,7 @@ TEST_F(TimingTest, GetchWithNoKeyLeftEndsTheRun) {
 
 // A program that goes on past a 500 ms limit, and its keys.
 struct LimitCase {
+  const char* name;
   const char* keys;
   void (*body)();
 };
@@ -262,8 +276,9 @@ TEST_P(TimeLimitTest, EndsTheRunAtTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, TimeLimitTest,
-                         ::testing::Values(LimitCase{"", [] { delay(1000); }},
-                                           LimitCase{"{wait 1000}x", [] { getch(); }}));
+                         ::testing::Values(LimitCase{"InADelay", "", [] { delay(1000); }},
+                                           LimitCase{"WaitingForAKey", "{wait 1000}x", [] { getch(); }}),
+                         CaseName{});
 
 // A key wait shorter than the margin by which delays catch up on lateness
 // is still a pause: the delay after it is whole.

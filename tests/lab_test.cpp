@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/gif.h"
 #include "support/programs.h"
 
@@ -86,8 +87,7 @@ TEST_P(LabRunPolyfile, DrawsThePolygonItShould) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LabRunPolyfile, ::testing::ValuesIn(kPolygonCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LabRunPolyfile, ::testing::ValuesIn(kPolygonCases), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

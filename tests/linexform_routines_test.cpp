@@ -21,7 +21,7 @@ struct PlaneTurn {
 };
 
 // The ends of screen 1, turned 20 degrees about the origin.
-TEST(LinexformRotate2D, TurnsAboutTheOriginKeepingTheLength) {
+TEST(Rotate2D, TurnsAboutTheOriginKeepingTheLength) {
   const PlaneTurn turns[] = {{{100, 60, 1}, 20, 73.45, 90.58}, {{100, -60, 1}, 20, 114.49, -22.18}};
   for (const PlaneTurn& turn : turns) {
     PlanePoint p = turn.before;
@@ -34,7 +34,7 @@ TEST(LinexformRotate2D, TurnsAboutTheOriginKeepingTheLength) {
 
 // The ends of screen 8, turned 10 degrees clockwise about the z axis: each
 // keeps its distance from the axis and its z, so the segment keeps its length.
-TEST(LinexformRotateZ3D, TurnsAboutTheZAxisKeepingLengthAndHeight) {
+TEST(RotateZ3D, TurnsAboutTheZAxisKeepingLengthAndHeight) {
   struct SpaceTurn {
     SpacePoint before;
     double x, y;
@@ -54,7 +54,7 @@ TEST(LinexformRotateZ3D, TurnsAboutTheZAxisKeepingLengthAndHeight) {
 
 // A half turn shows which π the degrees are converted with: the course's
 // π falls short of the true one by about 1.5e-12, and sin of it is that gap.
-TEST(LinexformRotate2D, ConvertsDegreesWithTheCoursesPi) {
+TEST(Rotate2D, ConvertsDegreesWithTheCoursesPi) {
   const double kTruePi = 3.14159265358979323846, kCoursePi = 3.1415926535883045;
   PlanePoint p{1, 0, 1};
   Rotate2D(p, 180);
@@ -63,7 +63,7 @@ TEST(LinexformRotate2D, ConvertsDegreesWithTheCoursesPi) {
 }
 
 // The plane's scaling rounds, halves away from zero; the space's keeps fractions.
-TEST(LinexformScaling, PlaneRoundsAndSpaceKeepsFractions) {
+TEST(Scaling, PlaneRoundsAndSpaceKeepsFractions) {
   struct Case {
     double coordinate, factor, plane, space;
   };
@@ -86,7 +86,7 @@ TEST(LinexformScaling, PlaneRoundsAndSpaceKeepsFractions) {
 
 // The offset stands in the matrix's last row, so it counts w times; the
 // result has weight 1 again.
-TEST(LinexformTranslation, AddsTheOffsetTimesTheWeight) {
+TEST(Translation, AddsTheOffsetTimesTheWeight) {
   PlanePoint plane{10, 20, 2};
   Translate2D(plane, 30, -80);
   EXPECT_EQ(plane.x, 70);
@@ -101,7 +101,7 @@ TEST(LinexformTranslation, AddsTheOffsetTimesTheWeight) {
   EXPECT_EQ(space.w, 1);
 }
 
-TEST(LinexformWeight, EveryTransformationSetsItToOne) {
+TEST(Weight, EveryTransformationSetsItToOne) {
   const std::function<void(PlanePoint&)> plane_transforms[] = {
       [](PlanePoint& p) { Translate2D(p, 30, 80); },
       [](PlanePoint& p) { Rotate2D(p, 20); },
@@ -126,7 +126,7 @@ TEST(LinexformWeight, EveryTransformationSetsItToOne) {
 
 // On the 640 x 350 screen the origin is the pixel (319, 174), and the axes
 // and the segments move with it.
-TEST(LinexformMapping, FollowsTheScreenCentre) {
+TEST(Mapping, FollowsTheScreenCentre) {
   HeadlessRun run;
   int16_t driver = VGA, mode = VGAMED;
   initgraph(driver, mode, "");

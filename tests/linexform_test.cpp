@@ -83,7 +83,7 @@ std::vector<std::string> expected_calls(const Screen& screen, bool last) {
   return calls;
 }
 
-TEST(Linexform, DrawsEveryScreensCaptionAxesAndSegments) {
+TEST(Run, DrawsEveryScreensCaptionAxesAndSegments) {
   const std::string folder = fresh_folder("linexform");
   const ProgramResult result = run_program(
       "linexform", {"--headless", "--keys", std::string(std::size(kScreens), 'x'), "--trace", folder + "/trace.txt"});
@@ -100,7 +100,7 @@ TEST(Linexform, DrawsEveryScreensCaptionAxesAndSegments) {
 }
 
 // A function key gives two codes, so it passes two screens at once.
-TEST(Linexform, FunctionKeyPassesTwoScreens) {
+TEST(Run, FunctionKeyPassesTwoScreens) {
   const ProgramResult result = run_program("linexform", {"--headless", "--keys", "{F1}" + std::string(6, 'x')});
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }

@@ -9,6 +9,7 @@
 
 #include "options.h"
 #include "program.h"
+#include "support/case_names.h"
 
 namespace rc::test {
 namespace {
@@ -42,6 +43,8 @@ struct ArgumentCase {
   int exit_code;                        // -1: the parse succeeds
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
 class ProgramArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ProgramArgumentTest, ReadsAtMostOneDeclaredArgument) {
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"TwoGiven", {"a.txt", "b.txt"}, &kFileArgument, std::nullopt, kExitUsage},
         ArgumentCase{"NotDeclared", {"shape.txt"}, nullptr, std::nullopt, kExitUsage},
         ArgumentCase{"NoneNotDeclared", {"--headless"}, nullptr, std::nullopt, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName{});
 
 // The history of pictures: off unless asked for, its cap in whole MB
 // within what a 32-bit build can address.
@@ -77,6 +80,8 @@ struct HistoryCase {
   long history_mb;
   int exit_code;  // -1: the parse succeeds
 };
+
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
 
 class HistoryOptionTest : public ::testing::TestWithParam<HistoryCase> {};
 
@@ -102,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoryCase{"NoCap", {"--history-mb", "0"}, false, 0, kExitUsage},
                       HistoryCase{"CapPastFourGigabytes", {"--history-mb", "4096"}, false, 0, kExitUsage},
                       HistoryCase{"CapNotWhole", {"--history-mb", "1.5"}, false, 0, kExitUsage}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName{});
 
 TEST(ProgramArgumentHelp, NamesTheDeclaredArgument) {
   std::string help;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/trace.h"
 
@@ -83,7 +84,7 @@ const TurnCase kTurns[] = {
 
 // One run through every case, a cycle each; "yes" as well as "y" asks for
 // another, and every cycle starts again from the same rectangle.
-TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
+TEST(Run, TurnsTheRectangleAboutTheEnteredCentre) {
   std::string script;
   for (size_t i = 0; i < std::size(kTurns); ++i) {
     script += std::string(kTurns[i].typed) + "xx";
@@ -102,7 +103,7 @@ TEST(Pivotturn, TurnsTheRectangleAboutTheEnteredCentre) {
 
 // The mode handed to initgraph is the program's own variable: zero at the
 // first start of graphics, then the mode that the start before chose.
-TEST(Pivotturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+TEST(Run, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
   const std::string trace = fresh_folder("pivotturn-mode") + "/trace.txt";
   const std::string kCycle = "200 280{Enter}90{Enter}xx";
   const ProgramResult result = run_program(
@@ -116,25 +117,36 @@ TEST(Pivotturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
                                              "initgraph 0 2 " + kResult));
 }
 
+// An answer to the question whether to go again, typed as a line.
+struct Answer {
+  const char* name;
+  const char* typed;
+};
+
+void PrintTo(const Answer& a, std::ostream* out) { *out << '"' << a.typed << '"'; }
+
 // Only a line that begins with the lower-case y asks for another centre.
-class EndingAnswer : public ::testing::TestWithParam<const char*> {};
+class EndingAnswer : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(EndingAnswer, EndsTheProgram) {
   const std::string trace = fresh_folder("pivotturn-answer") + "/trace.txt";
+  const std::string typed = GetParam().typed;
   const ProgramResult result = run_program(
-      "pivotturn", {"--headless", "--keys", std::string("200 280{Enter}90{Enter}xx") + GetParam() + "{Enter}", "--trace",
-                    trace});
+      "pivotturn", {"--headless", "--keys", "200 280{Enter}90{Enter}xx" + typed + "{Enter}", "--trace", trace});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(cycles_of(trace).size(), 1u);
-  EXPECT_THAT(result.out, ::testing::EndsWith("Хотите ввести другие координаты цетра вращения(y/n)\n" +
-                                              std::string(GetParam()) + "\n"));
+  EXPECT_THAT(result.out,
+              ::testing::EndsWith("Хотите ввести другие координаты цетра вращения(y/n)\n" + typed + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pivotturn, EndingAnswer, ::testing::Values("Y", "n", "", "no y"));
+INSTANTIATE_TEST_SUITE_P(Answers, EndingAnswer,
+                         ::testing::Values(Answer{"CapitalY", "Y"}, Answer{"No", "n"}, Answer{"EmptyLine", ""},
+                                           Answer{"YNotFirst", "no y"}),
+                         CaseName{});
 
 // A function key gives two codes: the first key wait takes the zero, the
 // second its scan code, so the turned picture is left at once.
-TEST(Pivotturn, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
+TEST(Run, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
   const std::string trace = fresh_folder("pivotturn-f1") + "/trace.txt";
   const ProgramResult result =
       run_program("pivotturn", {"--headless", "--keys", "200 280{Enter}90{Enter}{F1}n{Enter}", "--trace", trace});
@@ -148,6 +160,7 @@ TEST(Pivotturn, FunctionKeyAtTheFirstWaitAlsoPassesTheSecond) {
 }
 
 struct BadNumberCase {
+  const char* name;
   const char* typed;
   const char* message;
 };
@@ -155,10 +168,13 @@ void PrintTo(const BadNumberCase& c, std::ostream* out) { *out << c.typed; }
 
 // The hint's own "200,280", letters, and a centre beyond 16 bits.
 const BadNumberCase kBadNumbers[] = {
-    {"200,280{Enter}", "Runtime error 106: \"200,280\" is not a whole number; put blanks between numbers"},
-    {"two hundred{Enter}", "Runtime error 106: \"two\" is not a whole number"},
-    {"40000 280{Enter}", "Runtime error 106: \"40000\" is not a whole number from -32768 to 32767"},
-    {"200 280{Enter}ninety{Enter}", "Runtime error 106: \"ninety\" is not a number such as 45 or -12.5"},
+    {"CentreJoinedByAComma", "200,280{Enter}",
+     "Runtime error 106: \"200,280\" is not a whole number; put blanks between numbers"},
+    {"CentreInWords", "two hundred{Enter}", "Runtime error 106: \"two\" is not a whole number"},
+    {"CentreBeyondSixteenBits", "40000 280{Enter}",
+     "Runtime error 106: \"40000\" is not a whole number from -32768 to 32767"},
+    {"AngleInWords", "200 280{Enter}ninety{Enter}",
+     "Runtime error 106: \"ninety\" is not a number such as 45 or -12.5"},
 };
 
 class BadNumber : public ::testing::TestWithParam<BadNumberCase> {};
@@ -169,7 +185,7 @@ TEST_P(BadNumber, EndsWithRuntimeError106AndSaysWhatWasTyped) {
   EXPECT_THAT(result.err, ::testing::HasSubstr(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pivotturn, BadNumber, ::testing::ValuesIn(kBadNumbers));
+INSTANTIATE_TEST_SUITE_P(Numbers, BadNumber, ::testing::ValuesIn(kBadNumbers), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

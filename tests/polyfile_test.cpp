@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image.h"
+#include "support/case_names.h"
 #include "support/golden.h"
 #include "support/pictures.h"
 #include "support/programs.h"
@@ -121,8 +122,7 @@ TEST_P(SameTriangle, DrawsTheSamePicture) {
   EXPECT_EQ(run.screen.pixels, run_.screen.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, SameTriangle, ::testing::ValuesIn(kSameTriangleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SameTriangle, ::testing::ValuesIn(kSameTriangleCases), CaseName{});
 
 // The file name on the command line replaces text.txt.
 TEST_F(ShippedFile, ReadsTheFileThatTheCommandLineNames) {
@@ -133,7 +133,7 @@ TEST_F(ShippedFile, ReadsTheFileThatTheCommandLineNames) {
 
 // A character 26 ends the file: the numbers after it read as 0, so only
 // the first two edges remain, as in a file that stops there.
-TEST(Polyfile, CharacterTwentySixEndsTheFile) {
+TEST(Run, CharacterTwentySixEndsTheFile) {
   std::string two_edges;
   for (int i = 0; i < 8; ++i) two_edges += std::string(kTriangleNumbers[i]) + "\n";
   const PolyfileRun cut = run_polyfile("ctrl-z", (two_edges + "\x1A" + "50\n250\n100\n100\n").c_str());
@@ -145,7 +145,7 @@ TEST(Polyfile, CharacterTwentySixEndsTheFile) {
 
 // An empty file is eight edges at (0, 0): nothing to fill, and the seed
 // fills run as usual.
-TEST(Polyfile, EmptyFileFillsNoPolygon) {
+TEST(Run, EmptyFileFillsNoPolygon) {
   const PolyfileRun run = run_polyfile("empty", "");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(count_colour(run.screen, kLightCyan), 0);
@@ -181,13 +181,12 @@ TEST_P(FileFailure, StopsWithTheRuntimeErrorBeforeFilling) {
   for (int fill : {kLightCyan, kYellow, kGreen}) EXPECT_EQ(count_colour(run.screen, fill), 0) << "colour " << fill;
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfile, FileFailure, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, FileFailure, ::testing::ValuesIn(kFailureCases), CaseName{});
 
 // A folder where the file should be opens like a file but has nothing to
 // read; read as an empty file it would fill nothing and end as if all were
 // well. It is runtime error 5, and the message says why.
-TEST(PolyfileFolder, InPlaceOfTheFileIsRuntimeError5) {
+TEST(Folder, InPlaceOfTheFileIsRuntimeError5) {
   const std::string folder = fresh_folder("polyfile-folder");
   std::filesystem::create_directory(folder + "/text.txt");
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{folder}}) {

@@ -12,6 +12,7 @@
 #include "program.h"
 #include "screen.h"
 #include "support/art.h"
+#include "support/case_names.h"
 #include "support/session_fixture.h"
 
 namespace rc::test {
@@ -140,8 +141,7 @@ TEST_P(ScanFillsNothing, AndEnds) {
   EXPECT_EQ(white_pixels(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfill, ScanFillsNothing, ::testing::ValuesIn(kEmptyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Polygons, ScanFillsNothing, ::testing::ValuesIn(kEmptyCases), CaseName{});
 
 // A triangle reaching past the top, the left, the right and the bottom of
 // the screen, with slopes that are exact in binary: its long edge crosses
@@ -154,17 +154,26 @@ TEST_F(ScanFillTest, FillsTheVisiblePartOfAPolygonOffTheScreen) {
   }
 }
 
+// A closed polygon of random edges, by their number (which seeds them too).
+struct EdgeCount {
+  const char* name;
+  int edges;
+};
+
+void PrintTo(const EdgeCount& c, std::ostream* out) { *out << c.edges << " edges"; }
+
 // Far more edges than the course's 400, with ends anywhere in the 16-bit
 // range: the tables grow, only the screen is drawn, and the fill ends.
-class ManyEdges : public ScanFillTest, public ::testing::WithParamInterface<int> {};
+class ManyEdges : public ScanFillTest, public ::testing::WithParamInterface<EdgeCount> {};
 
 TEST_P(ManyEdges, FillAndEnd) {
-  std::mt19937 random(GetParam());
+  const int count = GetParam().edges;
+  std::mt19937 random(count);
   std::uniform_int_distribution<int> coordinate(-30000, 30000);
   std::vector<PolyEdge> edges;
   const int16_t first_x = coordinate(random), first_y = coordinate(random);
   int16_t x = first_x, y = first_y;
-  for (int i = 1; i < GetParam(); ++i) {
+  for (int i = 1; i < count; ++i) {
     const int16_t next_x = coordinate(random), next_y = coordinate(random);
     edges.push_back({x, y, next_x, next_y});
     x = next_x;
@@ -176,7 +185,9 @@ TEST_P(ManyEdges, FillAndEnd) {
   for (int row = 0; row < kHeight; ++row) ASSERT_LE(runs(row).size(), 1u) << "row " << row;
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfill, ManyEdges, ::testing::Values(2000, 30000));
+INSTANTIATE_TEST_SUITE_P(Polygons, ManyEdges,
+                         ::testing::Values(EdgeCount{"TwoThousand", 2000}, EdgeCount{"ThirtyThousand", 30000}),
+                         CaseName{});
 
 // --- the seed fills ---
 
@@ -229,8 +240,7 @@ TEST_P(BorderFills, FillUpToTheBoundary) {
   EXPECT_EQ(read_art(c.before, kLeft, kTop, 1), framed(c.after, '.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfill, BorderFills, ::testing::ValuesIn(kSeedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, BorderFills, ::testing::ValuesIn(kSeedCases), CaseName{});
 
 // The whole empty screen is one region open on every side: each fill
 // covers it and ends at the screen's edges. Fill4 nests a call a pixel, so
@@ -256,8 +266,7 @@ TEST_P(WholeScreenFills, CoverItAndEnd) {
   EXPECT_EQ(yellow, kWidth * kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polyfill, WholeScreenFills, ::testing::ValuesIn(kWholeScreenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EmptyScreen, WholeScreenFills, ::testing::ValuesIn(kWholeScreenCases), CaseName{});
 
 // With the course's own 16 KB of stack the square of the third screen
 // cannot be filled: the stack test stops the run with runtime error 202

@@ -95,7 +95,7 @@ TEST_F(TriangleRun, EndsInGraphicsWithExitCodeZero) {
   EXPECT_EQ(end.height, 480);
 }
 
-TEST(Polyfill, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
+TEST(Run, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
   const std::string folder = fresh_folder("polyfill-none");
   const ProgramResult result = run_program("polyfill", {"--headless", "--keys", dialogue({0}), "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -105,7 +105,7 @@ TEST(Polyfill, NoEdgesAsksForNoCoordinatesAndFillsNothing) {
 
 // A triangle far larger than the screen: its long edge crosses row y at
 // x = 2y, and only the part on the screen is drawn.
-TEST(Polyfill, FillsTheVisiblePartOfAPolygonOffTheScreen) {
+TEST(Run, FillsTheVisiblePartOfAPolygonOffTheScreen) {
   const std::string folder = fresh_folder("polyfill-offscreen");
   const ProgramResult result = run_program(
       "polyfill",
@@ -118,7 +118,7 @@ TEST(Polyfill, FillsTheVisiblePartOfAPolygonOffTheScreen) {
   EXPECT_EQ(count_colour(fill, kWhite), expected);
 }
 
-TEST(Polyfill, ANumberThatCannotBeReadStopsWithRuntimeError106) {
+TEST(Run, ANumberThatCannotBeReadStopsWithRuntimeError106) {
   const ProgramResult result = run_program("polyfill", {"--headless", "--keys", "3{Enter}1O0{Enter}"});
   EXPECT_EQ(result.exit_code, 106);
   EXPECT_THAT(result.err, ::testing::HasSubstr("Runtime error 106"));

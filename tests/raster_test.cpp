@@ -21,6 +21,7 @@
 #include "fonts.h"
 #include "raster.h"
 #include "screen.h"
+#include "support/case_names.h"
 #include "support/session_fixture.h"
 
 namespace rc::test {
@@ -79,6 +80,31 @@ int pieces(const std::vector<Point>& points) {
   return count;
 }
 
+// A table of cases that one test walks in one process, each failure
+// naming its case: ctest runs each test in a process of its own, and a
+// process started for every one of hundreds of cases costs far more than
+// the cases do.
+template <typename Case>
+struct Sweep {
+  const char* name;
+  std::vector<Case> cases;
+};
+
+template <typename Case>
+void PrintTo(const Sweep<Case>& sweep, std::ostream* out) {
+  *out << sweep.name << " (" << sweep.cases.size() << " cases)";
+}
+
+// Runs `check` on every case of the sweep, each failure naming its case; a
+// case's failed assertion ends that case alone.
+template <typename Case, typename Check>
+void check_each(const Sweep<Case>& sweep, Check check) {
+  for (const Case& c : sweep.cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    check(c);
+  }
+}
+
 // --- lines ---
 
 struct Segment {
@@ -111,42 +137,45 @@ std::vector<Segment> random_segments(int count, int reach) {
 
 // Lines of particular shapes: one point, horizontal, vertical, diagonal,
 // and slopes of one half, where a walk meets exact ties.
-const Segment kShapedSegments[] = {
+const std::vector<Segment> kShapedSegments = {
     {5, 5, 5, 5},   {0, 0, 17, 0},  {17, 3, 0, 3},  {4, 0, 4, 17},   {4, 17, 4, 0},   {0, 0, 12, 12},
     {0, 12, 12, 0}, {0, 0, 10, 5},  {10, 5, 0, 0},  {0, 0, 5, 10},   {0, 10, 5, 0},   {0, 0, 30, 1},
     {0, 1, 30, 0},  {0, 0, 1, 30},  {1, 0, 0, 30},  {-7, 3, 22, -9}, {3, -7, -9, 22},
 };
 
-class LineShapeTest : public ::testing::TestWithParam<Segment> {};
+class LineShapeTest : public ::testing::TestWithParam<Sweep<Segment>> {};
 
 // Both ends are drawn, the major axis takes exactly one pixel a step, the
 // minor axis moves at most one pixel a step, and no pixel is more than half
 // a pixel off the true line.
 TEST_P(LineShapeTest, IsEightConnectedThroughBothEnds) {
-  const Segment s = GetParam();
-  std::vector<Point> points = whole_line(s);
-  ASSERT_TRUE(contains(points, {s.x1, s.y1}));
-  ASSERT_TRUE(contains(points, {s.x2, s.y2}));
-  // in (u, v) the walk is along u, the major axis
-  auto uv = [&](Point p) { return s.shallow() ? std::pair{p.x, p.y} : std::pair{p.y, p.x}; };
-  const auto [u1, v1] = uv({s.x1, s.y1});
-  const auto [u2, v2] = uv({s.x2, s.y2});
-  std::sort(points.begin(), points.end(), [&](Point a, Point b) { return uv(a) < uv(b); });
-  ASSERT_EQ(points.size(), static_cast<size_t>(std::abs(u2 - u1)) + 1);
-  for (size_t i = 0; i < points.size(); ++i) {
-    const auto [u, v] = uv(points[i]);
-    ASSERT_EQ(u, std::min(u1, u2) + static_cast<int>(i)) << "at " << ::testing::PrintToString(points[i]);
-    if (i > 0) {
-      ASSERT_LE(std::abs(v - uv(points[i - 1]).second), 1) << "at " << ::testing::PrintToString(points[i]);
+  check_each(GetParam(), [](const Segment& s) {
+    std::vector<Point> points = whole_line(s);
+    ASSERT_TRUE(contains(points, {s.x1, s.y1}));
+    ASSERT_TRUE(contains(points, {s.x2, s.y2}));
+    // in (u, v) the walk is along u, the major axis
+    auto uv = [&](Point p) { return s.shallow() ? std::pair{p.x, p.y} : std::pair{p.y, p.x}; };
+    const auto [u1, v1] = uv({s.x1, s.y1});
+    const auto [u2, v2] = uv({s.x2, s.y2});
+    std::sort(points.begin(), points.end(), [&](Point a, Point b) { return uv(a) < uv(b); });
+    ASSERT_EQ(points.size(), static_cast<size_t>(std::abs(u2 - u1)) + 1);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const auto [u, v] = uv(points[i]);
+      ASSERT_EQ(u, std::min(u1, u2) + static_cast<int>(i)) << "at " << ::testing::PrintToString(points[i]);
+      if (i > 0) {
+        ASSERT_LE(std::abs(v - uv(points[i - 1]).second), 1) << "at " << ::testing::PrintToString(points[i]);
+      }
+      // |v - (v1 + (u - u1) (v2 - v1) / (u2 - u1))| <= 1/2, multiplied out
+      const int64_t off = 2 * int64_t{v - v1} * (u2 - u1) - 2 * int64_t{u - u1} * (v2 - v1);
+      EXPECT_LE(std::abs(off), std::abs(u2 - u1)) << "off the true line at " << ::testing::PrintToString(points[i]);
     }
-    // |v - (v1 + (u - u1) (v2 - v1) / (u2 - u1))| <= 1/2, multiplied out
-    const int64_t off = 2 * int64_t{v - v1} * (u2 - u1) - 2 * int64_t{u - u1} * (v2 - v1);
-    EXPECT_LE(std::abs(off), std::abs(u2 - u1)) << "off the true line at " << ::testing::PrintToString(points[i]);
-  }
+  });
 }
 
-INSTANTIATE_TEST_SUITE_P(Shaped, LineShapeTest, ::testing::ValuesIn(kShapedSegments));
-INSTANTIATE_TEST_SUITE_P(Random, LineShapeTest, ::testing::ValuesIn(random_segments(300, 60)));
+INSTANTIATE_TEST_SUITE_P(Sweeps, LineShapeTest,
+                         ::testing::Values(Sweep<Segment>{"Shaped", kShapedSegments},
+                                           Sweep<Segment>{"Random", random_segments(300, 60)}),
+                         CaseName{});
 
 // The rounding of a line must not depend on which end the program names first,
 // or a figure drawn back and forth leaves stray pixels. Small coordinates
@@ -194,7 +223,7 @@ std::vector<Point> walked_then_cut(const Segment& s) {
 
 // Lines partly or wholly off the small canvas; far starts make the walk
 // skip ahead to the canvas instead of stepping there.
-const Segment kClippedSegments[] = {
+const std::vector<Segment> kClippedSegments = {
     {-kFar, 5, 40, 30},        {40, 30, -kFar, 5},        {5, -kFar, 30, 40},        {30, 40, 5, -kFar},
     {-kFar, 40, 60, 2},        {60, 2, -kFar, 40},        {-kFar, -kFar + 7, 50, 47}, {-kFar + 7, -kFar, 50, 47},
     {-kFar, 30, kFar, 10},     {10, -kFar, 30, kFar},     {-kFar, 20, kFar, 20},     {20, -kFar, 20, kFar},
@@ -203,10 +232,10 @@ const Segment kClippedSegments[] = {
     {64, 0, 200, 47},          {-kFar, 50, kFar, 48},     {-100, -30, 30, -1},       {63, 47, kFar, kFar / 2},
 };
 
-class LineClipTest : public ::testing::TestWithParam<Segment> {};
+class LineClipTest : public ::testing::TestWithParam<Sweep<Segment>> {};
 
 TEST_P(LineClipTest, DrawsThePartOfTheWholeLineOnTheCanvas) {
-  EXPECT_EQ(clipped_line(GetParam()), walked_then_cut(GetParam()));
+  check_each(GetParam(), [](const Segment& s) { EXPECT_EQ(clipped_line(s), walked_then_cut(s)); });
 }
 
 // One end near or on the small canvas, the other anywhere far off.
@@ -218,9 +247,11 @@ std::vector<Segment> random_far_segments(int count) {
   return segments;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shaped, LineClipTest, ::testing::ValuesIn(kClippedSegments));
-INSTANTIATE_TEST_SUITE_P(Random, LineClipTest, ::testing::ValuesIn(random_segments(200, 150)));
-INSTANTIATE_TEST_SUITE_P(RandomFar, LineClipTest, ::testing::ValuesIn(random_far_segments(100)));
+INSTANTIATE_TEST_SUITE_P(Sweeps, LineClipTest,
+                         ::testing::Values(Sweep<Segment>{"Shaped", kClippedSegments},
+                                           Sweep<Segment>{"Random", random_segments(200, 150)},
+                                           Sweep<Segment>{"RandomFar", random_far_segments(100)}),
+                         CaseName{});
 
 // --- ellipses ---
 
@@ -243,59 +274,67 @@ std::vector<Point> arc(int a0, int a1, Radii r, Raster* canvas_out = nullptr) {
 }
 
 // Round and flat shapes, and the thinnest ones, down to a single point.
-const Radii kEllipseRadii[] = {{50, 30}, {30, 50}, {100, 80}, {200, 180}, {7, 3}, {3, 7}, {120, 5}, {5, 120},
+const std::vector<Radii> kEllipseRadii = {{50, 30}, {30, 50}, {100, 80}, {200, 180}, {7, 3}, {3, 7}, {120, 5}, {5, 120},
                                {2, 2},   {10, 1},  {1, 10},   {1, 1},     {10, 0}, {0, 10}, {0, 0}};
 
-class EllipseTest : public ::testing::TestWithParam<Radii> {};
+class EllipseTest : public ::testing::TestWithParam<Sweep<Radii>> {};
 
 // The whole ellipse fills its box exactly, touches each axis end, keeps every
 // pixel within a pixel of the true curve, and is one 8-connected piece.
 TEST_P(EllipseTest, WholeEllipseIsOneCurveThroughTheAxisEnds) {
-  const auto [rx, ry] = GetParam();
-  const std::vector<Point> points = arc(0, 360, GetParam());
-  for (Point end : {Point{rx, 0}, Point{-rx, 0}, Point{0, ry}, Point{0, -ry}}) {
-    EXPECT_TRUE(contains(points, end)) << ::testing::PrintToString(end);
-  }
-  // the curve x^2/rx^2 + y^2/ry^2 = 1 crosses the 3 x 3 pixels around each point
-  auto level = [&](int x, int y) { return double(x) * x / (double(rx) * rx) + double(y) * y / (double(ry) * ry); };
-  for (Point p : points) {
-    EXPECT_LE(std::abs(p.x), rx);
-    EXPECT_LE(std::abs(p.y), ry);
-    if (rx > 0 && ry > 0) {
-      EXPECT_LE(level(std::max(std::abs(p.x) - 1, 0), std::max(std::abs(p.y) - 1, 0)), 1.0) << ::testing::PrintToString(p);
-      EXPECT_GE(level(std::abs(p.x) + 1, std::abs(p.y) + 1), 1.0) << ::testing::PrintToString(p);
+  check_each(GetParam(), [](Radii r) {
+    const auto [rx, ry] = r;
+    const std::vector<Point> points = arc(0, 360, r);
+    for (Point end : {Point{rx, 0}, Point{-rx, 0}, Point{0, ry}, Point{0, -ry}}) {
+      EXPECT_TRUE(contains(points, end)) << ::testing::PrintToString(end);
     }
-  }
-  EXPECT_EQ(pieces(points), 1);
+    // the curve x^2/rx^2 + y^2/ry^2 = 1 crosses the 3 x 3 pixels around each point
+    auto level = [&](int x, int y) { return double(x) * x / (double(rx) * rx) + double(y) * y / (double(ry) * ry); };
+    for (Point p : points) {
+      EXPECT_LE(std::abs(p.x), rx);
+      EXPECT_LE(std::abs(p.y), ry);
+      if (rx > 0 && ry > 0) {
+        EXPECT_LE(level(std::max(std::abs(p.x) - 1, 0), std::max(std::abs(p.y) - 1, 0)), 1.0)
+            << ::testing::PrintToString(p);
+        EXPECT_GE(level(std::abs(p.x) + 1, std::abs(p.y) + 1), 1.0) << ::testing::PrintToString(p);
+      }
+    }
+    EXPECT_EQ(pieces(points), 1);
+  });
 }
 
 // A 4-connected fill from the centre stays inside: the curve has no gap.
+// An ellipse with a zero radius is a segment, which encloses nothing.
 TEST_P(EllipseTest, WholeEllipseIsClosed) {
-  const auto [rx, ry] = GetParam();
-  if (rx == 0 || ry == 0) GTEST_SKIP() << "a segment encloses nothing";
-  Raster canvas;
-  arc(0, 360, GetParam(), &canvas);
-  canvas.flood_fill(rx + kMargin, ry + kMargin, kInk, kFill);
-  EXPECT_EQ(canvas.get(rx + kMargin, ry + kMargin), kFill);
-  EXPECT_EQ(canvas.get(0, 0), 0) << "the fill leaked out";
+  check_each(GetParam(), [](Radii r) {
+    const auto [rx, ry] = r;
+    if (rx == 0 || ry == 0) return;
+    Raster canvas;
+    arc(0, 360, r, &canvas);
+    canvas.flood_fill(rx + kMargin, ry + kMargin, kInk, kFill);
+    EXPECT_EQ(canvas.get(rx + kMargin, ry + kMargin), kFill);
+    EXPECT_EQ(canvas.get(0, 0), 0) << "the fill leaked out";
+  });
 }
 
 // The halves (0, 180) and (180, 0) end exactly on the horizontal axis, keep
 // to their side of it, and together make the whole ellipse.
 TEST_P(EllipseTest, HalvesEndOnTheAxisAndKeepToTheirSide) {
-  const auto [rx, ry] = GetParam();
-  const std::vector<Point> upper = arc(0, 180, GetParam()), lower = arc(180, 0, GetParam());
-  for (const auto& [half, apex] : {std::pair{&upper, Point{0, -ry}}, std::pair{&lower, Point{0, ry}}}) {
-    EXPECT_TRUE(contains(*half, {rx, 0}));
-    EXPECT_TRUE(contains(*half, {-rx, 0}));
-    EXPECT_TRUE(contains(*half, apex));
-    EXPECT_EQ(pieces(*half), 1);
-  }
-  for (Point p : upper) EXPECT_LE(p.y, 0) << "upper half below the centre at " << ::testing::PrintToString(p);
-  for (Point p : lower) EXPECT_GE(p.y, 0) << "lower half above the centre at " << ::testing::PrintToString(p);
-  std::vector<Point> both;
-  std::set_union(upper.begin(), upper.end(), lower.begin(), lower.end(), std::back_inserter(both));
-  EXPECT_EQ(both, arc(0, 360, GetParam()));
+  check_each(GetParam(), [](Radii r) {
+    const auto [rx, ry] = r;
+    const std::vector<Point> upper = arc(0, 180, r), lower = arc(180, 0, r);
+    for (const auto& [half, apex] : {std::pair{&upper, Point{0, -ry}}, std::pair{&lower, Point{0, ry}}}) {
+      EXPECT_TRUE(contains(*half, {rx, 0}));
+      EXPECT_TRUE(contains(*half, {-rx, 0}));
+      EXPECT_TRUE(contains(*half, apex));
+      EXPECT_EQ(pieces(*half), 1);
+    }
+    for (Point p : upper) EXPECT_LE(p.y, 0) << "upper half below the centre at " << ::testing::PrintToString(p);
+    for (Point p : lower) EXPECT_GE(p.y, 0) << "lower half above the centre at " << ::testing::PrintToString(p);
+    std::vector<Point> both;
+    std::set_union(upper.begin(), upper.end(), lower.begin(), lower.end(), std::back_inserter(both));
+    EXPECT_EQ(both, arc(0, 360, r));
+  });
 }
 
 std::vector<Radii> random_radii(int count) {
@@ -306,8 +345,10 @@ std::vector<Radii> random_radii(int count) {
   return radii;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shaped, EllipseTest, ::testing::ValuesIn(kEllipseRadii));
-INSTANTIATE_TEST_SUITE_P(Random, EllipseTest, ::testing::ValuesIn(random_radii(40)));
+INSTANTIATE_TEST_SUITE_P(Sweeps, EllipseTest,
+                         ::testing::Values(Sweep<Radii>{"Shaped", kEllipseRadii},
+                                           Sweep<Radii>{"Random", random_radii(40)}),
+                         CaseName{});
 
 // An ellipse for telling the inside of a figure from its outside.
 struct Oval {
@@ -366,16 +407,17 @@ constexpr int kBorder = WHITE;
 
 // A diamond of lines from (cx, cy - b) clockwise, half-width a and half-height b.
 struct Diamond {
+  const char* name;
   int a, b;
 };
 
-void PrintTo(const Diamond& d, std::ostream* out) { *out << d.a << " x " << d.b; }
+void PrintTo(const Diamond& d, std::ostream* out) { *out << d.name << ": " << d.a << " x " << d.b; }
 
 class DiamondFillTest : public ::testing::TestWithParam<Diamond> {};
 
 // The sides step diagonally, where a fill that took 8 neighbours would leak.
 TEST_P(DiamondFillTest, FillsTheInsideAndNothingElse) {
-  const auto [a, b] = GetParam();
+  const int a = GetParam().a, b = GetParam().b;
   const int cx = a + kMargin, cy = b + kMargin;
   Raster canvas;
   canvas.reset(2 * cx + 1, 2 * cy + 1, 1);
@@ -401,21 +443,34 @@ TEST_P(DiamondFillTest, FillsTheInsideAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaped, DiamondFillTest,
-                         ::testing::Values(Diamond{15, 15}, Diamond{20, 7}, Diamond{6, 19}, Diamond{40, 39}));
+                         ::testing::Values(Diamond{"Square", 15, 15}, Diamond{"Wide", 20, 7}, Diamond{"Tall", 6, 19},
+                                           Diamond{"AlmostSquare", 40, 39}),
+                         CaseName{});
 
 constexpr int kFillWidth = 30, kFillHeight = 20;
 
+// Where a fill starts, and what the place is.
+struct Seed {
+  const char* name;
+  Point at;
+};
+
+void PrintTo(const Seed& seed, std::ostream* out) {
+  *out << seed.name << " " << ::testing::PrintToString(seed.at);
+}
+
 // An open region reaches the canvas's edges and stops there: a wall down the
 // canvas lets a seed on either side fill its side completely and no more.
-class OpenFillTest : public ::testing::TestWithParam<Point> {};
+class OpenFillTest : public ::testing::TestWithParam<Seed> {};
 
 TEST_P(OpenFillTest, StopsAtTheCanvasEdge) {
   const int kWall = 10;
-  const bool left_side = GetParam().x < kWall;
+  const Point seed = GetParam().at;
+  const bool left_side = seed.x < kWall;
   Raster canvas;
   canvas.reset(kFillWidth, kFillHeight, 1);
   canvas.line(kWall, 0, kWall, kFillHeight - 1, kBorder);
-  canvas.flood_fill(GetParam().x, GetParam().y, kBorder, kFill);
+  canvas.flood_fill(seed.x, seed.y, kBorder, kFill);
   for (int y = 0; y < kFillHeight; ++y) {
     for (int x = 0; x < kFillWidth; ++x) {
       const int expected = x == kWall ? kBorder : (x < kWall) == left_side ? kFill : 0;
@@ -424,7 +479,9 @@ TEST_P(OpenFillTest, StopsAtTheCanvasEdge) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, OpenFillTest, ::testing::Values(Point{5, 12}, Point{20, 5}));
+INSTANTIATE_TEST_SUITE_P(Seeds, OpenFillTest,
+                         ::testing::Values(Seed{"LeftOfTheWall", {5, 12}}, Seed{"RightOfTheWall", {20, 5}}),
+                         CaseName{});
 
 TEST(FloodFillTest, SeedOnTheBorderFillsNothing) {
   Raster canvas;
@@ -438,7 +495,7 @@ TEST(FloodFillTest, SeedOnTheBorderFillsNothing) {
 // Pixels that already have the fill colour, or any colour but the border's,
 // are part of the region: all of it is painted, and the fill ends, wherever
 // the seed falls.
-class FloodFillSeedTest : public ::testing::TestWithParam<Point> {};
+class FloodFillSeedTest : public ::testing::TestWithParam<Seed> {};
 
 TEST_P(FloodFillSeedTest, PaintsTheWholeRegionOverOtherColours) {
   const Point kBox[2] = {{2, 2}, {27, 17}};
@@ -451,7 +508,7 @@ TEST_P(FloodFillSeedTest, PaintsTheWholeRegionOverOtherColours) {
   canvas.rectangle(9, 8, 15, 11, RED);
   canvas.put(22, 4, kFill);
   canvas.put(24, 15, RED);
-  canvas.flood_fill(GetParam().x, GetParam().y, kBorder, kFill);
+  canvas.flood_fill(GetParam().at.x, GetParam().at.y, kBorder, kFill);
   for (int y = 0; y < kFillHeight; ++y) {
     for (int x = 0; x < kFillWidth; ++x) {
       const bool inside = x > kBox[0].x && x < kBox[1].x && y > kBox[0].y && y < kBox[1].y;
@@ -461,10 +518,12 @@ TEST_P(FloodFillSeedTest, PaintsTheWholeRegionOverOtherColours) {
   }
 }
 
-// Seeds on a blank pixel, on the fill colour's ring, inside it, on the third
-// colour's ring, and inside that.
 INSTANTIATE_TEST_SUITE_P(Seeds, FloodFillSeedTest,
-                         ::testing::Values(Point{4, 4}, Point{6, 9}, Point{8, 7}, Point{12, 8}, Point{12, 10}));
+                         ::testing::Values(Seed{"OnABlankPixel", {4, 4}}, Seed{"OnTheFillColoursRing", {6, 9}},
+                                           Seed{"InsideTheFillColoursRing", {8, 7}},
+                                           Seed{"OnTheThirdColoursRing", {12, 8}},
+                                           Seed{"InsideTheThirdColoursRing", {12, 10}}),
+                         CaseName{});
 
 // Regions of a whole 640 x 480 screen: blank, and one winding path a pixel
 // wide through walls in every other column, open at the top and the bottom
@@ -585,7 +644,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   start_graphics();
                                   closegraph();
                                   getpixel(1, 1);
-                                }}));
+                                }}),
+    CaseName{});
 
 // putpixel and getpixel reach the active page directly; they follow it
 // when another page is made active, and a new mode's pages.
@@ -668,11 +728,19 @@ TEST(ScreenTest, DrawsOnTheActivePageAndShowsTheVisualOne) {
   EXPECT_GT(std::count(shown.pixels.begin(), shown.pixels.end(), WHITE), 0);
 }
 
-class BackgroundTest : public ::testing::TestWithParam<int> {};
+// A background colour, by its name.
+struct Background {
+  const char* name;
+  int colour;
+};
+
+void PrintTo(const Background& b, std::ostream* out) { *out << b.name; }
+
+class BackgroundTest : public ::testing::TestWithParam<Background> {};
 
 // The background is a palette change: pixels of 0 show it, and stay 0.
 TEST_P(BackgroundTest, ShowsColourZeroInTheBackground) {
-  const int colour = GetParam();
+  const int colour = GetParam().colour;
   HeadlessRun run;
   EXPECT_EQ(run.run([&] {
     start_graphics();
@@ -684,9 +752,12 @@ TEST_P(BackgroundTest, ShowsColourZeroInTheBackground) {
   EXPECT_TRUE(std::all_of(shown.pixels.begin(), shown.pixels.end(), [](uint8_t p) { return p == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, BackgroundTest, ::testing::Values(BLUE, RED, WHITE));
+INSTANTIATE_TEST_SUITE_P(Colours, BackgroundTest,
+                         ::testing::Values(Background{"Blue", BLUE}, Background{"Red", RED}, Background{"White", WHITE}),
+                         CaseName{});
 
 struct TextWidth {
+  const char* name;
   const char* text;
   int width;
 };
@@ -697,7 +768,8 @@ class TextWidthTest : public ::testing::TestWithParam<TextWidth> {};
 
 // 8 pixels a character, however many bytes its UTF-8 takes.
 TEST_P(TextWidthTest, CountsCharactersNotBytes) {
-  const auto [text, width] = GetParam();
+  const char* text = GetParam().text;
+  const int width = GetParam().width;
   HeadlessRun run;
   EXPECT_EQ(run.run([&] {
     start_graphics();
@@ -710,8 +782,10 @@ TEST_P(TextWidthTest, CountsCharactersNotBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextWidthTest,
-                         ::testing::Values(TextWidth{"", 0}, TextWidth{"A", 8}, TextWidth{"Жук", 24},
-                                           TextWidth{"Hello, мир!", 88}));
+                         ::testing::Values(TextWidth{"Empty", "", 0}, TextWidth{"OneLatinLetter", "A", 8},
+                                           TextWidth{"CyrillicWord", "Жук", 24},
+                                           TextWidth{"LatinAndCyrillic", "Hello, мир!", 88}),
+                         CaseName{});
 
 // Text is drawn in the drawing colour over the picture: the glyphs' blank
 // pixels, a blank character's included, keep what was there.
@@ -756,6 +830,8 @@ struct Drawing {
   std::function<void(Raster&)> before = [](Raster&) {};  // drawn first, and taken
 };
 
+void PrintTo(const Drawing& d, std::ostream* out) { *out << d.name; }
+
 class DrawnRowsTest : public ::testing::TestWithParam<Drawing> {};
 
 TEST_P(DrawnRowsTest, HoldEveryRowTheDrawingChanged) {
@@ -774,7 +850,9 @@ TEST_P(DrawnRowsTest, HoldEveryRowTheDrawingChanged) {
   for (int y = 0; y < kSize; ++y) {
     const bool changed = !std::equal(before.begin() + y * kSize, before.begin() + (y + 1) * kSize,
                                      raster.page_pixels(0) + y * kSize);
-    if (changed) EXPECT_TRUE(y >= rows.first && y < rows.end) << "row " << y << " changed, untold";
+    if (changed) {
+      EXPECT_TRUE(y >= rows.first && y < rows.end) << "row " << y << " changed, untold";
+    }
   }
 }
 
@@ -797,7 +875,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 r.hline(0, 39, 20, kInk);
                                 r.set_active_page(0);
                               }}),
-    [](const ::testing::TestParamInfo<Drawing>& info) { return std::string(info.param.name); });
+    CaseName{});
 
 }  // namespace
 }  // namespace rc::test

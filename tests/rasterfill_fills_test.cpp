@@ -11,6 +11,7 @@
 #include "rasterfill.h"
 #include "screen.h"
 #include "support/art.h"
+#include "support/case_names.h"
 #include "support/session_fixture.h"
 
 namespace rc::test {
@@ -73,8 +74,7 @@ TEST_P(SeedFills, FillPixelByPixel) {
   EXPECT_EQ(run_.session().ms() - start, filled) << "one millisecond for every filled pixel";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasterfill, SeedFills, ::testing::ValuesIn(kSeedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, SeedFills, ::testing::ValuesIn(kSeedCases), CaseName{});
 
 // A span fill from a seed given relative to the fixture, yellow the boundary.
 struct SpanCase {
@@ -118,8 +118,7 @@ TEST_P(SpanFills, FillRunByRun) {
   EXPECT_EQ(read_art(c.before, kLeft, kTop, 1), framed(c.after, '.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasterfill, SpanFills, ::testing::ValuesIn(kSpanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, SpanFills, ::testing::ValuesIn(kSpanCases), CaseName{});
 
 // A region open to the screen's left edge: the run stops at x = 0.
 TEST_F(Fills, SpanFillStopsAtTheScreenEdge) {
@@ -179,8 +178,7 @@ TEST_P(WholeScreen, StopsWithRuntimeError202WhenTheStackRunsOut) {
   EXPECT_LT(light_blue, kWidth * kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasterfill, WholeScreen, ::testing::ValuesIn(kWholeScreenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EmptyScreen, WholeScreen, ::testing::ValuesIn(kWholeScreenCases), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

@@ -22,7 +22,7 @@ constexpr int kSnapshots = 4;
 // and every pixel filled is followed by a delay of 1 ms.
 constexpr int kSeedFilledPixels = 2 * 49 * 49;
 
-TEST(RasterfillHistory, HoldsTheSnapshotsInOrderAndAPictureForEveryFilledPixel) {
+TEST(History, HoldsTheSnapshotsInOrderAndAPictureForEveryFilledPixel) {
   Options options;
   options.history = true;
   options.snapshot_dir = fresh_folder("rasterfill_history");

@@ -279,12 +279,12 @@ TEST_F(WholeRun, EndsOnTheTextScreen) {
   EXPECT_EQ(end.height, 400);
 }
 
-TEST(RasterfillStart, TakesKeysFromStandardInputWhenHeadless) {
+TEST(Start, TakesKeysFromStandardInputWhenHeadless) {
   const ProgramResult result = run_program("rasterfill", {"--headless"}, "\n\n\n");
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
-TEST(RasterfillStart, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
+TEST(Start, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
   const std::string folder = fresh_folder("rasterfill-nokeys");
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "", "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, kExitNoKeysLeft);
@@ -293,7 +293,7 @@ TEST(RasterfillStart, EndsWithItsOwnCodeWhenNoKeyIsLeft) {
   EXPECT_TRUE(std::filesystem::exists(folder + "/002.png"));
 }
 
-TEST(RasterfillStart, RefusesAnUnknownKeyNameBeforeStarting) {
+TEST(Start, RefusesAnUnknownKeyNameBeforeStarting) {
   const std::string folder = fresh_folder("rasterfill-badkeys");
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "ab{Foo}", "--snapshot-dir", folder});
   EXPECT_EQ(result.exit_code, kExitUsage);
@@ -302,7 +302,7 @@ TEST(RasterfillStart, RefusesAnUnknownKeyNameBeforeStarting) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/001.png"));
 }
 
-TEST(RasterfillStart, StopsAtTheTimeLimit) {
+TEST(Start, StopsAtTheTimeLimit) {
   const ProgramResult result = run_program("rasterfill", {"--headless", "--keys", "x", "--time-limit", "1000"});
   EXPECT_EQ(result.exit_code, kExitTimeLimit);
   EXPECT_THAT(result.err, HasSubstr("time limit"));

@@ -11,7 +11,7 @@ namespace {
 
 // The projection rounds (335.86, 234.14) to (336, 234): one pixel right of
 // the reference line that screen 7 draws from fixed points.
-TEST(ShapexformProjection, IdentityDrawsOnePixelRightOfTheReference) {
+TEST(Projection, IdentityDrawsOnePixelRightOfTheReference) {
   HeadlessGraphics run;
   ASSERT_TRUE(run.started());
   SpaceMatrix identity{};

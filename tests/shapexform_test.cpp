@@ -51,7 +51,7 @@ std::vector<std::string> expected_calls(const Screen& screen) {
   return calls;
 }
 
-TEST(Shapexform, DrawsEveryScreensAxesAndSegment) {
+TEST(Run, DrawsEveryScreensAxesAndSegment) {
   const std::string folder = fresh_folder("shapexform");
   const ProgramResult result =
       run_program("shapexform", {"--headless", "--keys", std::string(12, 'x'), "--trace", folder + "/trace.txt"});

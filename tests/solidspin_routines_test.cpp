@@ -11,6 +11,7 @@
 
 #include "screen.h"
 #include "solidspin.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
 #include "support/trace.h"
@@ -251,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2},
                  true,
                  {"moveto 100 100", "lineto 200 100", "lineto 150 100", "lineto 100 100", "setfillstyle 1 10"}},
-        FillCase{"hidden", {{50, 100}, {151, 100}, {100, 150}, {0, 0}}, {0, 1, 2}, false, {}}));
+        FillCase{"hidden", {{50, 100}, {151, 100}, {100, 150}, {0, 0}}, {0, 1, 2}, false, {}}),
+    CaseName{});
 
 }  // namespace
 }  // namespace rc::test

@@ -12,6 +12,7 @@
 
 #include "image.h"
 #include "screen.h"
+#include "support/case_names.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/trace.h"
@@ -74,7 +75,7 @@ std::string enter_then_key_after(long ms) { return "{Enter}{wait " + std::to_str
 // The unturned solid on page 1 while page 0 is shown: faces 2 and 3
 // outlined and filled from the rounded means of their vertices, faces 0
 // and 1 not drawn at all; then page 1 is shown and Enter is awaited.
-TEST(Solidspin, DrawsTheFirstPictureOnPageOneAndShowsIt) {
+TEST(Run, DrawsTheFirstPictureOnPageOneAndShowsIt) {
   const TracedRun run = run_solidspin("solidspin-first", "{Enter}x");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   const std::vector<std::string> expected = {
@@ -108,7 +109,7 @@ TEST(Solidspin, DrawsTheFirstPictureOnPageOneAndShowsIt) {
 
 // What the viewer sees while Enter is awaited: the white prompt at the top
 // left and the two faces filled inside their white outlines.
-TEST(Solidspin, ShowsThePromptAndTheTwoFrontFacesUntilEnter) {
+TEST(Run, ShowsThePromptAndTheTwoFrontFacesUntilEnter) {
   const TracedRun run = run_solidspin("solidspin-snapshot", "{Enter}x");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   const IndexedImage shot = read_snapshot(run.folder, 1);  // at the wait for Enter
@@ -142,7 +143,7 @@ void PrintTo(const PictureCase& c, std::ostream* out) {
 // The first frame after Enter is drawn on page 0 and never shown: the
 // first picture stays until the second frame replaces it. From then on each
 // frame goes to the hidden page, with the prompt in light cyan.
-TEST(Solidspin, DrawsEachFrameOnTheHiddenPageAfterTheFirst) {
+TEST(Run, DrawsEachFrameOnTheHiddenPageAfterTheFirst) {
   const TracedRun run = run_solidspin("solidspin-pages", enter_then_key_after(3000));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   std::vector<PictureCase> pages;
@@ -159,7 +160,7 @@ TEST(Solidspin, DrawsEachFrameOnTheHiddenPageAfterTheFirst) {
 
 // 240 frames of 1.5 degrees are a whole turn: the last draws exactly what
 // the first picture drew, and the half turn something else.
-TEST(Solidspin, ComesBackToTheFirstPictureAfterAWholeTurn) {
+TEST(Run, ComesBackToTheFirstPictureAfterAWholeTurn) {
   constexpr int kFramesPerTurn = 240;
   const TracedRun run = run_solidspin("solidspin-turn", enter_then_key_after(kFramesPerTurn * kFrameMs - kFrameMs / 2));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
@@ -172,6 +173,7 @@ TEST(Solidspin, ComesBackToTheFirstPictureAfterAWholeTurn) {
 // --- the keys ---
 
 struct KeyCase {
+  const char* name;
   const char* keys;
   int frames;           // drawn after Enter
   bool turned_shown;    // whether a turned picture was ever shown
@@ -179,10 +181,10 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.keys; }
 
-class SolidspinKey : public ::testing::TestWithParam<KeyCase> {};
+class Key : public ::testing::TestWithParam<KeyCase> {};
 
 // The key is polled once a frame, after the frame's pause, and left unread.
-TEST_P(SolidspinKey, EndsTheAnimationAfterTheFrameItArrivedIn) {
+TEST_P(Key, EndsTheAnimationAfterTheFrameItArrivedIn) {
   const KeyCase& c = GetParam();
   const TracedRun run = run_solidspin("solidspin-keys", c.keys);
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
@@ -198,14 +200,15 @@ TEST_P(SolidspinKey, EndsTheAnimationAfterTheFrameItArrivedIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, SolidspinKey,
+    Keys, Key,
     ::testing::Values(
         // waiting when the loop starts: one frame, never shown
-        KeyCase{"{Enter}x", 1, false},
+        KeyCase{"WaitingAtTheStart", "{Enter}x", 1, false},
         // typed before Enter, the key belongs to the discarded line
-        KeyCase{"x{Enter}{wait 1000}y", 2, true},
+        KeyCase{"TypedBeforeEnter", "x{Enter}{wait 1000}y", 2, true},
         // pressed during the second frame's pause
-        KeyCase{"{Enter}{wait 1000}x", 2, true}));
+        KeyCase{"PressedInTheSecondFrame", "{Enter}{wait 1000}x", 2, true}),
+    CaseName{});
 
 }  // namespace
 }  // namespace rc::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image.h"
+#include "support/case_names.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/trace.h"
@@ -98,6 +99,7 @@ std::string cycle(const std::string& step, int frames, const std::string& stop) 
 // --- the frames of a step ---
 
 struct StepCase {
+  const char* name;
   const char* step;
   std::vector<Figure> frames;  // after the starting figure
 };
@@ -118,19 +120,20 @@ TEST_P(StepFrames, TurnsTheFigureAboutTheCentreFrameByFrame) {
 // y grows downwards, so a positive step turns counter-clockwise on the screen.
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFrames,
-    ::testing::Values(StepCase{"90",
+    ::testing::Values(StepCase{"QuarterTurn", "90",
                                {{{{400, 300}, {300, 250}, {400, 200}, {320, 100}}},
                                 {{{400, 200}, {350, 300}, {300, 200}, {200, 280}}},
                                 {{{300, 200}, {400, 250}, {300, 300}, {380, 400}}},
                                 kStart}},
-                      StepCase{"1", {{{{301, 301}, {349, 200}, {401, 299}, {499, 217}}}}},
-                      StepCase{"-1", {{{{299, 299}, {351, 200}, {399, 301}, {501, 223}}}}},
+                      StepCase{"OneDegree", "1", {{{{301, 301}, {349, 200}, {401, 299}, {499, 217}}}}},
+                      StepCase{"OneDegreeBack", "-1", {{{{299, 299}, {351, 200}, {399, 301}, {501, 223}}}}},
                       // no range check: a step of 0 redraws the same figure
-                      StepCase{"0", {kStart, kStart}}));
+                      StepCase{"None", "0", {kStart, kStart}}),
+    CaseName{});
 
 // Every frame turns the rounded vertices of the one before, so after a full
 // turn of 1-degree steps the figure has drifted and changed its shape.
-TEST(Stepturn, SmallStepsDriftFromTheStartAfterAFullTurn) {
+TEST(Run, SmallStepsDriftFromTheStartAfterAFullTurn) {
   const TracedRun run = run_stepturn("stepturn-drift", cycle("1", 360, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   const std::vector<Figure> figures = figures_of(run.trace);
@@ -145,7 +148,7 @@ TEST(Stepturn, SmallStepsDriftFromTheStartAfterAFullTurn) {
 // The whole trace of a cycle of two frames: the delay lies between turning
 // the figure and showing it, the key is only polled, and graphics close
 // right after the frame that saw it.
-TEST(Stepturn, RunsACycleInItsOrderWithOneSecondAFrame) {
+TEST(Run, RunsACycleInItsOrderWithOneSecondAFrame) {
   const TracedRun run = run_stepturn("stepturn-order", cycle("90", 2, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   auto drawn = [](const char* time, const Figure& w) {
@@ -176,6 +179,7 @@ TEST(Stepturn, RunsACycleInItsOrderWithOneSecondAFrame) {
 // The key that stops the animation stays waiting and is the first key of
 // the answer's line; only a lower-case y as its first character runs again.
 struct AnswerCase {
+  const char* name;
   const char* stop;  // the stopping key and the rest of the answer's line
   int cycles;
 };
@@ -198,7 +202,7 @@ TEST_P(StoppingKey, IsTheFirstKeyOfTheAnswer) {
 
 // The mode handed to initgraph is the program's own variable: zero at the
 // first start of graphics, then the mode that the start before chose.
-TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
+TEST(Run, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
   const TracedRun run =
       run_stepturn("stepturn-mode", cycle("90", 1, "y{Enter}") + cycle("90", 1, "y{Enter}") + cycle("90", 1, "n{Enter}"));
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
@@ -211,13 +215,14 @@ TEST(Stepturn, EachCycleHandsInitgraphTheModeTheLastStartLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StoppingKey,
-                         ::testing::Values(AnswerCase{"y{Enter}", 2}, AnswerCase{"yes{Enter}", 2},
-                                           AnswerCase{"Y{Enter}", 1}, AnswerCase{"n{Enter}", 1},
-                                           AnswerCase{"{Enter}", 1}));
+                         ::testing::Values(AnswerCase{"Y", "y{Enter}", 2}, AnswerCase{"Yes", "yes{Enter}", 2},
+                                           AnswerCase{"CapitalY", "Y{Enter}", 1}, AnswerCase{"No", "n{Enter}", 1},
+                                           AnswerCase{"Enter", "{Enter}", 1}),
+                         CaseName{});
 
 // Enter as the stopping key completes an empty answer at once: the program
 // ends as soon as the question is written, without waiting for a key.
-TEST(Stepturn, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
+TEST(Run, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
   const TracedRun run = run_stepturn("stepturn-enter", cycle("90", 1, "{Enter}"));
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   ASSERT_GE(run.trace.size(), 3u);
@@ -229,7 +234,7 @@ TEST(Stepturn, EnterAsTheStoppingKeyEndsRightAfterTheQuestion) {
 
 // A second cycle starts from the starting figure on a fresh screen and a
 // cleared text screen, whatever the first one left.
-TEST(Stepturn, EveryCycleStartsAfreshFromTheStartingFigure) {
+TEST(Run, EveryCycleStartsAfreshFromTheStartingFigure) {
   const std::string folder = fresh_folder("stepturn-again");
   const std::string keys = cycle("90", 2, "y{Enter}") + cycle("90", 1, "n{Enter}");
   const ProgramResult result =
@@ -249,7 +254,7 @@ TEST(Stepturn, EveryCycleStartsAfreshFromTheStartingFigure) {
 
 // A function key gives two codes: getch takes the first, the second is
 // already waiting at the first check, so exactly one frame runs.
-TEST(Stepturn, AFunctionKeyToStartRunsExactlyOneFrame) {
+TEST(Run, AFunctionKeyToStartRunsExactlyOneFrame) {
   const TracedRun run = run_stepturn("stepturn-function-key", "90{Enter}{F1}n{Enter}");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(figures_of(run.trace).size(), 2u);
@@ -260,17 +265,27 @@ TEST(Stepturn, AFunctionKeyToStartRunsExactlyOneFrame) {
 
 // --- failures ---
 
+// A step that cannot be read as a number.
+struct BadStepCase {
+  const char* name;
+  const char* typed;
+};
+
+void PrintTo(const BadStepCase& c, std::ostream* out) { *out << '"' << c.typed << '"'; }
+
 // Letters, or two numbers joined by a comma, end the run before graphics start.
-class BadStep : public ::testing::TestWithParam<const char*> {};
+class BadStep : public ::testing::TestWithParam<BadStepCase> {};
 
 TEST_P(BadStep, EndsWithRuntimeError106) {
-  const TracedRun run = run_stepturn("stepturn-bad-step", std::string(GetParam()) + "{Enter}");
+  const TracedRun run = run_stepturn("stepturn-bad-step", std::string(GetParam().typed) + "{Enter}");
   EXPECT_EQ(run.result.exit_code, 106);
   EXPECT_THAT(run.result.err, HasSubstr("Runtime error 106"));
   EXPECT_EQ(count_calls(run.trace, "initgraph"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, BadStep, ::testing::Values("abc", "1,5"));
+INSTANTIATE_TEST_SUITE_P(Numbers, BadStep,
+                         ::testing::Values(BadStepCase{"Letters", "abc"}, BadStepCase{"DecimalComma", "1,5"}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace rc::test

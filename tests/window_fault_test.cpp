@@ -20,6 +20,7 @@
 
 #include "options.h"
 #include "program.h"
+#include "support/case_names.h"
 #include "support/programs.h"
 #include "support/window_fixture.h"
 #include "support/xdisplay.h"
@@ -70,8 +71,7 @@ TEST_P(ClosedWhileWaitingFor, EndsTheRunThroughTheWait) {
   EXPECT_TRUE(std::filesystem::exists(snapshots() + "/002.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fault, ClosedWhileWaitingFor, ::testing::ValuesIn(kWaits),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fault, ClosedWhileWaitingFor, ::testing::ValuesIn(kWaits), CaseName{});
 
 // A window taken away from outside, and how.
 struct LossCase {
@@ -111,8 +111,7 @@ TEST_P(TakenAway, EndsTheRunAsClosingTheWindowDoes) {
   EXPECT_TRUE(std::filesystem::exists(snapshots() + "/" + c.last_snapshot));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fault, TakenAway, ::testing::ValuesIn(kLosses),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fault, TakenAway, ::testing::ValuesIn(kLosses), CaseName{});
 
 // rasterfill's third screen fills by spans with no wait at all. Its trace
 // goes to a pipe that the test stops reading once the figure is drawn, so

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backends/window/keymap.h"
+#include "support/case_names.h"
 
 namespace rc {
 void PrintTo(const Key& key, std::ostream* out) { *out << "{" << int(key.code) << ", " << int(key.scan) << "}"; }
@@ -69,8 +70,7 @@ TEST_P(KeyDown, GivesThePcsCodes) {
   EXPECT_EQ(key_of(keysym), c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, KeyDown, ::testing::ValuesIn(kKeyDowns),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, KeyDown, ::testing::ValuesIn(kKeyDowns), CaseName{});
 
 struct TeachingCase {
   const char* name;
@@ -134,8 +134,7 @@ TEST_P(Teaching, KeysWorkTheirControls) {
   EXPECT_EQ(teaching_key_of(keysym, c.held), c.teaching);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, Teaching, ::testing::ValuesIn(kTeachingKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, Teaching, ::testing::ValuesIn(kTeachingKeys), CaseName{});
 
 // Held, a key lets the program go on, unless it only modifies the next.
 TEST(Window, ModifiersAloneAreNoKeys) {
@@ -172,8 +171,7 @@ class TextInput : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextInput, TypesItsCharactersCp866Codes) { EXPECT_EQ(keys_of_text(GetParam().utf8), GetParam().keys); }
 
-INSTANTIATE_TEST_SUITE_P(Window, TextInput, ::testing::ValuesIn(kTexts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, TextInput, ::testing::ValuesIn(kTexts), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

@@ -10,6 +10,7 @@
 
 #include "backends/window/source_panel.h"
 #include "cp866.h"
+#include "support/case_names.h"
 
 namespace rc::test {
 namespace {
@@ -40,6 +41,8 @@ struct ViewCase {
   int current_row;       // where among the source rows it is highlighted
 };
 
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
 const ViewCase kViews[] = {
     // centred where the file allows it
     {"MiddleOfALongFile", 200, 100, kSourceRows / 2},
@@ -69,8 +72,7 @@ TEST_P(PanelView, KeepsTheCallsLineInView) {
   EXPECT_EQ(current->text, number + " line " + std::to_string(c.line));
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, PanelView, ::testing::ValuesIn(kViews),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, PanelView, ::testing::ValuesIn(kViews), CaseName{});
 
 TEST(SourcePanel, CutsLongLinesAndShowsTheRussianInCp866) {
   const std::string russian = "  outtextxy(50, 400, \"Заполнение треугольника линиями\");";
@@ -140,6 +142,8 @@ struct LayoutCase {
   int panel_height;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 const LayoutCase kLayouts[] = {
     {"PictureAt1x", 640, 480, false, {0, 0, 640, 480}, {}, 0},
     {"PictureLetterboxedAt2x", 1500, 1100, false, {110, 70, 1280, 960}, {}, 0},
@@ -170,8 +174,7 @@ TEST_P(Layout, PlacesPictureAndPanel) {
   EXPECT_EQ(layout.panel_height, c.panel_height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, Layout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Window, Layout, ::testing::ValuesIn(kLayouts), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

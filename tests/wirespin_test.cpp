@@ -45,7 +45,7 @@ size_t frames(const WireRun& run) { return std::count(run.calls.begin(), run.cal
 
 // The key waiting as the loop starts ends it after one frame: the unturned
 // body until Enter, then the body turned by one degree.
-TEST(Wirespin, ShowsTheBodyThenOneFrameWhenAKeyIsAlreadyWaiting) {
+TEST(Run, ShowsTheBodyThenOneFrameWhenAKeyIsAlreadyWaiting) {
   const WireRun run = run_wirespin("one-frame", "{Enter}x");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
   std::vector<std::string> expected = {"initgraph 0 0 \"\" -> 9 2", "graphresult -> 0", "setbkcolor 8", "setcolor 2"};
@@ -65,7 +65,7 @@ TEST(Wirespin, ShowsTheBodyThenOneFrameWhenAKeyIsAlreadyWaiting) {
 }
 
 // The apex lies on the axis of the turn: it stays at (320, 120) frame after frame.
-TEST(Wirespin, ApexStaysOnTheAxis) {
+TEST(Run, ApexStaysOnTheAxis) {
   const WireRun run = run_wirespin("apex", "{Enter}{wait 29500}x");
   ASSERT_EQ(frames(run), 30u);
   int apex_lines = 0;
@@ -75,7 +75,7 @@ TEST(Wirespin, ApexStaysOnTheAxis) {
 
 // What is typed before Enter is the line that Enter ends, and is dropped;
 // only a key pressed later ends the loop, after the frame it falls in.
-TEST(Wirespin, KeysTypedBeforeEnterBelongToTheDiscardedLine) {
+TEST(Run, KeysTypedBeforeEnterBelongToTheDiscardedLine) {
   const WireRun run = run_wirespin("typed", "abc{Enter}{wait 2500}q");
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
   EXPECT_EQ(frames(run), 3u);
