@@ -22,21 +22,29 @@ let session;
 before(async () => { if (!skip) session = await startBrowser(); });
 after(() => session?.close());
 
+// rasterfill's three screens, each held a while past its drawing
+const kRasterfillKeys = "{wait 5750}x{wait 6802}x{wait 2000}x";
+
 // Key scripts given in the address, and what the native program shows for them.
 const kScripted = [
-  { program: "rasterfill", keys: "{wait 5750}x{wait 6802}x{wait 2000}x", speed: kFast },
+  { program: "rasterfill", keys: kRasterfillKeys, speed: kFast },
   { program: "shapexform", keys: "{wait 2000}x".repeat(12), speed: kFast },
   // the polygon from the page's text box, which holds the one polyfile ships with
   { program: "polyfile", keys: "{wait 3000}x", speed: kFast, args: [join(root, "polyfile/text.txt")] },
+  // without the teaching view the module keeps no calls nor pictures, and draws the same
+  { program: "rasterfill", keys: kRasterfillKeys, speed: kFast, teaching: 0 },
 ];
 
-for (const { program, keys, speed, args } of kScripted) {
-  test(`${program} shows the native pictures at every key wait of its script`, { skip, timeout: kTestTimeoutMs },
-    async () => {
+for (const { program, keys, speed, args, teaching } of kScripted) {
+  const view = teaching === 0 ? " without the teaching view" : "";
+  test(`${program} shows the native pictures at every key wait of its script${view}`,
+    { skip, timeout: kTestTimeoutMs }, async () => {
       const expected = nativeSnapshots(program, keys, args);
-      const page = await openPage(session, { program, keys, speed }, expected);
+      const page = await openPage(session, { program, keys, speed, ...(teaching === undefined ? {} : { teaching }) },
+        expected);
       for (let count = 1; count <= expected.length; ++count) await waitForPictures(page, expected, count);
       assert.equal(await exitCodeOf(page), 0);
+      assert.equal(await page.isHidden("#teaching"), teaching === 0, "the teaching view shown as the link asks");
       await page.close();
     });
 }
