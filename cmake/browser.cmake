@@ -32,13 +32,31 @@ add_link_options(
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall,cwrap,allocateUTF8
 )
 
+# Asyncify rewrites every function that may be on the stack when the
+# program sleeps, so that the stack can be put away and brought back, and
+# counts as such every function that makes an indirect call. These make
+# one but are never on the stack at a sleep: left as they are, the modules
+# are 18 % smaller and link faster, and their allocations skip the
+# rewriting's checks. (Linked with -sASSERTIONS=1, a module traps where a
+# function left alone is on the stack at a sleep: the tests pass so.)
+set(rasterclass_never_asleep
+  "CLI::*"             # the options, read before the program starts
+  "operator new*"      # its indirect call is to the new-handler, which is never set
+  "std::__2::locale*"  # the locale's facets, which call nothing of ours
+  "std::terminate*")   # calls the terminate handler, which ends the run
+# a file, one name a line, since the names hold spaces and wildcards
+set(rasterclass_never_asleep_file ${CMAKE_BINARY_DIR}/modules/never_asleep.txt)
+list(JOIN rasterclass_never_asleep "\n" rasterclass_never_asleep_text)
+file(CONFIGURE OUTPUT ${rasterclass_never_asleep_file} CONTENT "${rasterclass_never_asleep_text}\n" @ONLY)
+add_link_options(-sASYNCIFY_REMOVE=@${rasterclass_never_asleep_file})
+
 # Each program's module names its factory after the program, and the
 # program's messages name it as on the command line (not "this.program").
 function(rasterclass_browser_module name)
   set(name_js ${CMAKE_BINARY_DIR}/modules/${name}.pre.js)
   file(CONFIGURE OUTPUT ${name_js} CONTENT "Module['thisProgram'] = Module['thisProgram'] || '${name}';\n" @ONLY)
   target_link_options(${name} PRIVATE -sEXPORT_NAME=create_${name} --pre-js ${name_js})
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${name_js})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${name_js} ${rasterclass_never_asleep_file})
 endfunction()
 
 # The page's files go beside the modules: the page with its list of

@@ -1,7 +1,7 @@
 # What the page's test scripts share, sourced by each: where they stand,
 # how a test that cannot run here says so, and the npm packages they use.
 here=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 kSkipped=77  # ctest counts this exit code as skipped
 
 # Ends the script as skipped: skip WHAT WHY..., e.g. skip "web page tests" "no chromium".

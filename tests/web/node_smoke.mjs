@@ -15,6 +15,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 import pngjs from "pngjs";
 
@@ -30,9 +31,18 @@ const require = createRequire(import.meta.url);
 process.setMaxListeners(0);
 
 const kUsage = 64, kInterrupted = 130;
-const kTestTimeoutMs = 60_000;  // a run that never ends fails its test
+// A run that never ends fails its test: long enough to bound only a hang,
+// however loaded the machine (how fast the modules go is the page
+// benchmark's to say).
+const kTestTimeoutMs = 300_000;
 const kSeed = "7";  // the random segments of clipstep and clipburst, the same in both runs
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const kLookMs = 10;  // how often a test looks again for what it waits for
+
+// Waits until `happened()` holds, looking again every little while; the
+// test's timeout ends a wait for what never comes.
+async function until(happened) {
+  while (!happened()) await sleep(kLookMs);
+}
 
 // A picture's colours, pixel by pixel, as one digest: `colourAt(i, rgb, at)`
 // puts pixel i's red, green and blue at rgb[at].
@@ -139,47 +149,74 @@ const traceOf = (instance) => instance.FS.readFile("/trace", { encoding: "utf8" 
 const delays = (lines) => lines.filter((line) => / delay /.test(line)).length;
 
 // clipburst waits five seconds after each segment, so its trace shows its clock.
+const kClipburstWaitMs = 5000;
+// How long a held run is watched for a call it must not make.
+const kHeldMs = 200;
+
+// Paused in the sleep of its first five-second wait, at its own pace, the
+// program is held in that wait; were it paused as a wait ended, it would
+// run on to the next before it held.
 test("a paused run is held, and a step runs it to the end of one wait", { skip, timeout: kTestTimeoutMs }, async () => {
-  const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--speed", "100", "--trace", "/trace"]);
-  while (delays(traceOf(instance)) < 1) await sleep(10);
+  const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--trace", "/trace"]);
+  await until(() => delays(traceOf(instance)) >= 1);
   instance._rc_pause(1);
   const held = traceOf(instance).length;
-  await sleep(200);
+  await sleep(kHeldMs);
   assert.equal(traceOf(instance).length, held);
   assert.equal(instance._rc_paused(), 1);
 
+  // held again at the end of the wait, and so at the start of the next
   instance._rc_step();
-  while (!instance._rc_paused()) await sleep(10);
+  await until(() => instance._rc_paused() && delays(traceOf(instance).slice(held)) >= 1);
   const stepped = traceOf(instance).slice(held);
   assert.equal(delays(stepped), 1, "one wait ended, the next one began");
-  await sleep(200);
+  await sleep(kHeldMs);
   assert.equal(traceOf(instance).length, held + stepped.length);
 
   instance._rc_close();
   assert.equal(await ended, kInterrupted);
 });
 
+// A wait of the program sleeps on a timer for the real time left of it,
+// its program time over the speed (less a little slack, which it runs on
+// through): the sleeps it asks for show how fast its clock runs, however
+// late the machine lets them end.
 test("rc_set_speed runs the clock faster from then on", { skip, timeout: kTestTimeoutMs }, async () => {
-  const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--trace", "/trace"]);
-  await sleep(100);
-  assert.equal(delays(traceOf(instance)), 1, "at its own pace, the first five seconds go on");
-  instance._rc_set_speed(100);
-  await sleep(500);
-  assert.ok(delays(traceOf(instance)) >= 3, "five-second waits pass in a twentieth of a second");
-  instance._rc_close();
-  assert.equal(await ended, kInterrupted);
+  const kFaster = 100;
+  const asked = [];
+  const setTimeoutOfNode = globalThis.setTimeout;
+  globalThis.setTimeout = (callback, ms, ...rest) => {
+    asked.push(ms);
+    return setTimeoutOfNode(callback, ms, ...rest);
+  };
+  try {
+    const { instance, ended } = await start("clipburst", ["--seed", kSeed, "--trace", "/trace"]);
+    await until(() => delays(traceOf(instance)) >= 1 && asked.length >= 1);
+    assert.ok(asked[0] > kClipburstWaitMs / kFaster, `at its own pace, the first wait sleeps ${asked[0]} ms`);
+    const before = asked.length;
+    instance._rc_set_speed(kFaster);
+    await until(() => delays(traceOf(instance)) >= 3);
+    const after = asked.slice(before);
+    assert.ok(after.length > 0 && after.every((ms) => ms <= kClipburstWaitMs / kFaster),
+      `then the rest of it and the next waits, five seconds each, sleep ${after.join(", ")} ms`);
+    instance._rc_close();
+    assert.equal(await ended, kInterrupted);
+  } finally {
+    globalThis.setTimeout = setTimeoutOfNode;
+  }
 });
 
 // Typed keys reach the keyboard buffer at the program's next wait, which
 // keeps fifteen and drops the rest, each told about.
 test("the keyboard buffer holds 15 keys and drops the rest", { skip, timeout: kTestTimeoutMs }, async () => {
+  const kTyped = 20, kKept = 15;
   const { instance, ended, errors } = await start("clipburst", ["--seed", kSeed]);
-  type(instance, "x".repeat(20));
-  await sleep(100);
+  type(instance, "x".repeat(kTyped));
+  await until(() => errors.length >= kTyped - kKept);
   type(instance, "{Nope}");
   instance._rc_close();
   assert.equal(await ended, kInterrupted);
-  assert.deepEqual(errors, [...Array(5).fill("clipburst: key dropped: the keyboard buffer is full"),
+  assert.deepEqual(errors, [...Array(kTyped - kKept).fill("clipburst: key dropped: the keyboard buffer is full"),
     "key script rc_type, line 1, column 1: unknown key name {Nope}"]);
 });
 

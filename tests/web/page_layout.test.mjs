@@ -1,0 +1,52 @@
+// The page's layout on common screens, and its icon.
+//
+// Run: tests/web/run.sh page_layout (page_support.mjs says what it needs).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { kTestTimeoutMs, newPage, pageAddress, skip, startBrowser } from "./page_support.mjs";
+
+let session;
+before(async () => { if (!skip) session = await startBrowser(); });
+after(() => session?.close());
+
+// Common screens, and the whole factor the 640 x 480 box has on each with
+// everything that must stay in view.
+const kScreens = [
+  { width: 1920, height: 1080, factor: 2 },
+  { width: 1366, height: 768, factor: 1 },
+  { width: 1280, height: 720, factor: 1 },
+];
+
+for (const { width, height, factor } of kScreens) {
+  test(`at ${width} × ${height} the screen is ${factor} × 640 × 480 and the status, errors and key box are in view`,
+    { skip, timeout: kTestTimeoutMs }, async () => {
+      // a refused key script, for a status with errors under it
+      const page = await newPage(session, { viewport: { width, height }, deviceScaleFactor: 1 });
+      await page.goto(pageAddress(session, { program: "rasterfill", keys: "{Nope}" }));
+      await page.waitForFunction(() => !document.querySelector("#errors").hidden);
+      // the page fits the screen again in the frame after the errors changed the side's size
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const boxes = await page.evaluate(() => Object.fromEntries(["canvas", "controls", "status-text", "errors", "keys-box"]
+        .map((id) => [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
+      assert.deepEqual([boxes.canvas.width, boxes.canvas.height], [640 * factor, 480 * factor]);
+      for (const [id, box] of Object.entries(boxes)) {
+        assert.ok(box.top >= 0 && box.bottom <= height && box.right <= width, `#${id} out of view: ${JSON.stringify(box)}`);
+      }
+      await page.close();
+    });
+}
+
+test("the page's icon is there, an image", { skip, timeout: kTestTimeoutMs }, async () => {
+  const page = await newPage(session);
+  await page.goto(pageAddress(session, {}));
+  const icon = await page.evaluate(async () => {
+    const href = document.querySelector('link[rel="icon"]').href;
+    const response = await fetch(href);
+    const image = new Image();
+    image.src = href;
+    await image.decode();
+    return { status: response.status, type: response.headers.get("Content-Type"), width: image.naturalWidth };
+  });
+  assert.deepEqual(icon, { status: 200, type: "image/svg+xml", width: 16 });
+  await page.close();
+});
