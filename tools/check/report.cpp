@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 // The cells of a submission's row, after its folder: the build, then each case.
 std::vector<std::string> row_cells(const SubmissionResult& result, size_t case_count) {
-  std::vector<std::string> cells = {result.built ? "built" : "does not build"};
+  std::vector<std::string> cells = {result.built ? "built" : result.refused.empty() ? "does not build" : result.refused};
   for (size_t i = 0; i < case_count; ++i) cells.push_back(i < result.cases.size() ? result.cases[i].summary : "-");
   return cells;
 }
