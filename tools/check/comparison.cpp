@@ -1,7 +1,7 @@
 #include "comparison.h"
 
 #include <algorithm>
-#include <deque>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -30,14 +30,15 @@ constexpr long kScreenPixels = 640L * 480L;
 
 // A trace line parted into its call and its site: the site is the line's
 // end after the last " @", which --trace-sites adds after the whole call.
+// Both view the line.
 struct TraceLine {
-  std::string call, site;
+  std::string_view call, site;
 };
 
 // Parts a line of a trace.
-TraceLine parted(const std::string& line) {
+TraceLine parted(std::string_view line) {
   const auto at = line.rfind(" @");
-  if (at == std::string::npos) return {line, ""};
+  if (at == std::string_view::npos) return {line, ""};
   return {line.substr(0, at), line.substr(at + 2)};
 }
 
@@ -91,35 +92,34 @@ std::pair<long, long> png_size(const std::string& path) {
 
 // The traces are read a line at a time side by side: a class's checks
 // compare many long traces at once, and the checker's memory is copied
-// into every run it starts. The lines before the current one are kept for
-// the excerpts, no more than those.
+// into every run it starts. The last lines of each are kept for the
+// excerpts, in rings whose strings keep their room from line to line.
 CallDifference compare_traces(const std::string& student_path, const std::string& reference_path) {
   std::ifstream student(student_path, std::ios::binary), reference(reference_path, std::ios::binary);
-  CallDifference difference;
-  std::deque<std::string> before;  // the common lines before, the student's as they are
-  std::deque<std::string> before_theirs;
-  std::string mine, theirs;
+  // a ring holds the lines before the current one and the current one
+  constexpr size_t kRing = kAroundLines + 1;
+  std::array<std::string, kRing> before, before_theirs;
   for (size_t number = 1;; ++number) {
+    std::string& mine = before[number % kRing];
+    std::string& theirs = before_theirs[number % kRing];
     const bool more_mine = read_line(student, mine);
     const bool more_theirs = read_line(reference, theirs);
-    if (!more_mine && !more_theirs) return difference;
+    if (!more_mine && !more_theirs) return {};
     const TraceLine a = more_mine ? parted(mine) : TraceLine{}, b = more_theirs ? parted(theirs) : TraceLine{};
-    if (!(more_mine && more_theirs && a.call == b.call)) {
-      difference = {false, number, a.call, b.call, a.site, b.site, number - before.size(), {}, {}};
-      difference.student_around.assign(before.begin(), before.end());
-      difference.reference_around.assign(before_theirs.begin(), before_theirs.end());
-      if (more_mine) difference.student_around.push_back(mine);
-      if (more_theirs) difference.reference_around.push_back(theirs);
-      read_more(student, difference.student_around, kAroundLines);
-      read_more(reference, difference.reference_around, kAroundLines);
-      return difference;
+    if (more_mine && more_theirs && a.call == b.call) continue;
+    // the lines before this one, oldest first, then this one and those after
+    const size_t kept = std::min(number - 1, kAroundLines);
+    CallDifference difference{false, number, std::string(a.call), std::string(b.call), std::string(a.site),
+                              std::string(b.site), number - kept, {}, {}};
+    for (size_t line = number - kept; line < number; ++line) {
+      difference.student_around.push_back(before[line % kRing]);
+      difference.reference_around.push_back(before_theirs[line % kRing]);
     }
-    before.push_back(mine);
-    before_theirs.push_back(theirs);
-    if (before.size() > kAroundLines) {
-      before.pop_front();
-      before_theirs.pop_front();
-    }
+    if (more_mine) difference.student_around.push_back(mine);
+    if (more_theirs) difference.reference_around.push_back(theirs);
+    read_more(student, difference.student_around, kAroundLines);
+    read_more(reference, difference.reference_around, kAroundLines);
+    return difference;
   }
 }
 

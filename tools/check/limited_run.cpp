@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 // Where a run's private folder stands in the sandbox, how large it may
 // grow and how many files it may hold: a disk flood or a flood of files
-// ends there, and it is gone when the run ends.
+// ends there, and it is gone when the run ends. The launcher mounts it,
+// since bubblewrap's own folders take a size but no bound on files, whose
+// every one costs the machine's memory.
 constexpr char kPrivateFolder[] = "/sandbox";
 constexpr long kPrivateMb = 256;
 constexpr long kPrivateFiles = 16384;

@@ -241,6 +241,9 @@ int main(int argc, char** argv) {
   // the sandbox binds the folders it may write by their whole paths
   out = fs::absolute(out).lexically_normal().string();
 
+  // whether the sandbox can be made here is found out by a run of its
+  // own, alongside the reading of the build; a run that asks waits for it
+  const std::jthread probe([] { sandbox(); });
   std::string error;
   const std::vector<Program> programs = read_programs(root, &error);
   if (programs.empty()) {
