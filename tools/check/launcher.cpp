@@ -141,7 +141,7 @@ bool forbid_processes() {
   // starts its threads by clone
   rule(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
   for (const int call : {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)}) {
-    rule(refuse, call, SCMP_A0_32(SCMP_CMP_NE, self));
+    rule(refuse, call, SCMP_A0_32(SCMP_CMP_NE, self, 0));  // the second datum serves only masked comparisons
   }
   for (const int call : {SCMP_SYS(tkill), SCMP_SYS(pidfd_open), SCMP_SYS(pidfd_send_signal), SCMP_SYS(ptrace),
                          SCMP_SYS(process_vm_writev), SCMP_SYS(memfd_create), SCMP_SYS(shmget)}) {
