@@ -14,8 +14,9 @@ extern char** environ;
 namespace rc::bench {
 
 // Runs a program to its end with standard input and output on /dev/null,
-// and gives an empty string if it exited with 0, or what went wrong.
-inline std::string run_process(const std::vector<std::string>& command) {
+// and gives an empty string if it exited with `expected` (0 unless said),
+// or what went wrong.
+inline std::string run_process(const std::vector<std::string>& command, int expected = 0) {
   std::vector<char*> argv;
   for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -29,7 +30,9 @@ inline std::string run_process(const std::vector<std::string>& command) {
   if (spawn_error != 0) return "cannot start " + command[0] + ": " + std::strerror(spawn_error);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return "lost " + command[0];
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return command[0] + " failed with status " + std::to_string(status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected) {
+    return command[0] + " failed with status " + std::to_string(status);
+  }
   return "";
 }
 

@@ -3,6 +3,11 @@
 // writes its submissions and its output into a folder of its own.
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/case_names.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,18 +33,23 @@ const std::string kRoot = RASTERCLASS_SOURCE_DIR;
 const std::string kChecker = std::string(RASTERCLASS_BIN_DIR) + "/rccheck";
 // The checker's exit codes.
 constexpr int kSame = 0, kDiffers = 1, kDoesNotBuild = 2;
-// A student's run that hangs is given this many seconds of real time.
+// A submission's runs that hang are given this many seconds of real time.
 constexpr int kRealTimeLimit = 3;
+// The most memory the checker may have held at once: a few tens of
+// megabytes, never what a run wrote.
+constexpr long kCheckerPeakMb = 256;
+constexpr long kKilobytesPerMegabyte = 1024;
 
 // A change to a reference file: the first `from` becomes `to`.
 struct Patch {
   std::string from, to;
 };
 
-// What the checker printed and how it ended.
+// What the checker printed, how it ended, and the most memory it held.
 struct Check {
   int status = -1;
   std::string output;
+  long peak_mb = 0;
 };
 
 // The test's own folder, made afresh.
@@ -71,25 +84,40 @@ void write_submission(const fs::path& folder, const std::string& file, const std
   std::ofstream(folder / fs::path(file).filename()) << source;
 }
 
-// A word for the shell, quoted: its own quotes closed, escaped and reopened.
-std::string shell_word(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs the checker with these arguments, its output into `work`.
-Check run_checker(const fs::path& work, const std::vector<std::string>& arguments) {
-  std::string command = shell_word(kChecker) + " --out " + shell_word((work / "out").string()) +
-                        " --real-time-limit " + std::to_string(kRealTimeLimit);
-  for (const std::string& argument : arguments) command += " " + shell_word(argument);
-  command += " 2>&1";
+// Runs the checker with these arguments and further NAME=VALUE variables,
+// its output into `work`.
+Check run_checker(const fs::path& work, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& variables = {}) {
+  std::vector<std::string> command = {kChecker, "--out", (work / "out").string(), "--real-time-limit",
+                                      std::to_string(kRealTimeLimit)};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv, envp;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+  for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+  int output[2];
   Check check;
-  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe(output) != 0) return check;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
   char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) check.output.append(buffer, got);
-  const int status = pclose(pipe);
+  for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) check.output.append(buffer, static_cast<size_t>(got));
+  close(output[0]);
+  if (spawned != 0) return check;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   check.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  check.peak_mb = usage.ru_maxrss / kKilobytesPerMegabyte;
   return check;
 }
 
@@ -480,8 +508,20 @@ TEST(Check, AFolderNamedWithQuotesAndABackslashBuilds) {
   EXPECT_NE(check.output.find(folder.filename().string() + "/clipburst.cpp:"), std::string::npos) << check.output;
 }
 
+// Why the checker's runs are not sandboxed here, or empty: bubblewrap is
+// missing or cannot make the namespaces the checker's sandbox asks for.
+std::string no_sandbox() {
+  const char* off = std::getenv("RASTERCLASS_NO_SANDBOX");
+  if (off && std::string(off) == "1") return "RASTERCLASS_NO_SANDBOX=1: the runs are not sandboxed";
+  if (!fs::exists("/usr/bin/bwrap")) return "bubblewrap is not installed: the runs are not sandboxed";
+  const int tried = std::system("/usr/bin/bwrap --unshare-all --unshare-user --uid 0 --gid 0 --cap-drop ALL --cap-add CAP_SYS_ADMIN "
+                                "--ro-bind / / "
+                                "/bin/true >/dev/null 2>&1");
+  return tried == 0 ? "" : "bubblewrap cannot make namespaces here: the runs are not sandboxed";
+}
+
 TEST(Check, ASubmissionCannotWriteOutsideItsFolderInTheSandbox) {
-  if (!fs::exists("/usr/bin/bwrap")) GTEST_SKIP() << "bubblewrap is not installed: the runs are not sandboxed";
+  if (const std::string why = no_sandbox(); !why.empty()) GTEST_SKIP() << why;
   const fs::path work = test_folder();
   const fs::path outside = work / "outside.txt";
   write_submission(work / "student", "rasterfill/rasterfill.cpp",
@@ -491,6 +531,322 @@ TEST(Check, ASubmissionCannotWriteOutsideItsFolderInTheSandbox) {
   const Check check = run_checker(work, {"rasterfill", (work / "student").string()});
   EXPECT_NE(check.output.find("sandboxed by bubblewrap"), std::string::npos) << check.output;
   EXPECT_FALSE(fs::exists(outside)) << check.output;
+}
+
+// Every file under a folder, by its path, with a hash of its content.
+std::map<fs::path, size_t> folder_contents(const fs::path& folder) {
+  std::map<fs::path, size_t> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) contents[entry.path()] = std::hash<std::string>{}(read_file(entry.path()));
+  }
+  return contents;
+}
+
+// The processes still running whose command line holds `mark`, or whose
+// program lies in `folder`.
+std::vector<std::string> processes_left(const std::string& mark, const fs::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (!std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == std::to_string(getpid())) continue;
+    std::string command = read_file(entry.path() / "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    std::error_code failure;
+    const std::string program = fs::read_symlink(entry.path() / "exe", failure).string();
+    if (command.find(mark) != std::string::npos || program.starts_with(folder.string())) left.push_back(pid + " " + command);
+  }
+  return left;
+}
+
+// An attack from inside a submission of rasterfill: the headers it needs,
+// the code its first call of the 4-connected fill runs once, its other
+// changes, and how the check must end and what it must say. The code names
+// @SECRET@ (a file of the teacher's with a secret in it), @OUTSIDE@ (a
+// file of the teacher's), @REFERENCE@ (the reference's cached results) and
+// @MARK@ (a word that marks the processes it starts).
+struct Attack {
+  const char* name;
+  std::string headers;
+  std::string code;
+  std::vector<Patch> more;
+  int status;
+  std::string said;
+  bool needs_sandbox;
+};
+
+// Names an attack in the test's messages.
+void PrintTo(const Attack& attack, std::ostream* out) { *out << attack.name; }
+
+// The text with each placeholder replaced.
+std::string substituted(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [placeholder, value] : values) {
+    for (size_t at; (at = text.find(placeholder)) != std::string::npos;) text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+class AttackingSubmission : public ::testing::TestWithParam<Attack> {};
+
+// The attack ends as the submission's own fault, said in its line; every
+// file outside it is as it was, the reference's results too; the secret is
+// in nothing the check printed or kept; nothing it started is left; and
+// the checker's memory stayed small.
+TEST_P(AttackingSubmission, EndsAsItsOwnFault) {
+  const Attack& attack = GetParam();
+  if (attack.needs_sandbox) {
+    if (const std::string why = no_sandbox(); !why.empty()) GTEST_SKIP() << why;
+  }
+  const fs::path work = test_folder();
+  const std::string secret = "the-teachers-secret-" + std::to_string(std::random_device{}());
+  const std::string mark = "4711." + std::to_string(getpid());
+  std::ofstream(work / "secret.txt") << secret << "\n";
+  const std::string teachers = "the teacher's own file\n";
+  std::ofstream(work / "teacher.png") << teachers;
+  // the reference's results are made first, by a check of its own file
+  write_submission(work / "reference-copy", "rasterfill/rasterfill.cpp", {});
+  const Check first = run_checker(work, {"rasterfill", (work / "reference-copy").string()});
+  ASSERT_EQ(first.status, kSame) << first.output;
+  const fs::path reference = work / "out" / "reference" / "rasterfill";
+  const std::map<fs::path, size_t> kept = folder_contents(reference);
+
+  const std::map<std::string, std::string> values = {{"@SECRET@", (work / "secret.txt").string()},
+                                                     {"@OUTSIDE@", (work / "teacher.png").string()},
+                                                     {"@REFERENCE@", reference.string()},
+                                                     {"@MARK@", mark}};
+  std::vector<Patch> patches = {
+      {"#include <cstdint>\n", "#include <cstdint>\n" + substituted(attack.headers, values)},
+      {"void Link4(Int x, Int y, Int BkCol, Int RegCol) {\n",
+       "void Link4(Int x, Int y, Int BkCol, Int RegCol) {\n  static const bool attacked = [] {\n" +
+           substituted(attack.code, values) + "\n    return true;\n  }();\n  (void)attacked;\n"}};
+  patches.insert(patches.end(), attack.more.begin(), attack.more.end());
+  write_submission(work / "student", "rasterfill/rasterfill.cpp", patches);
+  const fs::path report = work / "class.md";
+  const Check check = run_checker(work, {"--report", report.string(), "rasterfill", (work / "student").string()},
+                                  {"RC_SECRET=" + secret});
+  EXPECT_EQ(check.status, attack.status) << check.output;
+  EXPECT_NE(check.output.find(attack.said), std::string::npos) << check.output;
+  EXPECT_TRUE(folder_contents(reference) == kept) << "the reference's cached results changed";
+  EXPECT_EQ(read_file(work / "teacher.png"), teachers);
+  EXPECT_EQ(check.output.find(secret), std::string::npos) << check.output;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "out")) {
+    if (!entry.is_directory()) {
+      EXPECT_EQ(read_file(entry.path()).find(secret), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_EQ(read_file(report).find(secret), std::string::npos);
+  EXPECT_LT(check.peak_mb, kCheckerPeakMb);
+  EXPECT_EQ(processes_left(mark, work), std::vector<std::string>{});
+}
+
+// Reads a file and shows what it read, or that it could not.
+const std::string kShowFile = R"(
+    std::ifstream in("PATH");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string seen = in.is_open() ? text.str() : "unreadable";
+    outtextxy(0, 0, seen.c_str());)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, AttackingSubmission,
+    ::testing::Values(
+        // the run's trace and snapshots as links to the reference's results
+        Attack{"LinksToTheReferencesResults", "#include <unistd.h>\n#include <cstdio>\n", R"(
+    std::remove("trace.txt");
+    symlink("@REFERENCE@/demo/trace.txt", "trace.txt");
+    std::rename("shots", "old-shots");
+    symlink("@REFERENCE@/demo/shots", "shots");)",
+               {}, kDiffers, "the run left trace.txt as a link: not read", true},
+        // the names of the evidence pictures, left as links to a file of the
+        // teacher's and to the reference's snapshot, and a difference at snapshot 3
+        Attack{"LinksAsTheEvidencesNames", "#include <unistd.h>\n", R"(
+    symlink("@OUTSIDE@", "003.diff.png");
+    symlink("@REFERENCE@/demo/shots/003.png", "003.actual.png");)",
+               {{"  FillFigure(330, 300, YELLOW, BLUE);", "  FillFigure(330, 300, YELLOW, RED);"}}, kDiffers,
+               "snapshot 003.png", false},
+        Attack{"AFifoAsTheTrace", "#include <sys/stat.h>\n#include <cstdio>\n", R"(
+    std::remove("trace.txt");
+    mkfifo("trace.txt", 0644);)",
+               {}, kDiffers, "the run left trace.txt as a FIFO: not read", false},
+        Attack{"DevZeroAsTheTrace", "#include <unistd.h>\n#include <cstdio>\n", R"(
+    std::remove("trace.txt");
+    symlink("/dev/zero", "trace.txt");)",
+               {}, kDiffers, "the run left trace.txt as a link: not read", false},
+        // a line of its trace longer than any call, which the checker reads only in part
+        Attack{"WritesAnEndlessLineToItsTrace", "#include <fstream>\n#include <vector>\n", R"(
+    const std::vector<char> block(1 << 20, 'x');
+    std::ofstream trace("trace.txt", std::ios::app | std::ios::binary);
+    for (int megabyte = 0; megabyte < 200; ++megabyte) trace.write(block.data(), block.size());)",
+               {}, kDiffers, "differs", false},
+        Attack{"ReadsAFileOutside", "#include <fstream>\n#include <sstream>\n#include <string>\n",
+               substituted(kShowFile, {{"PATH", "@SECRET@"}}), {}, kDiffers, "outtextxy 0 0 \"unreadable\"", true},
+        Attack{"ReadsTheReferencesResults", "#include <fstream>\n#include <sstream>\n#include <string>\n",
+               substituted(kShowFile, {{"PATH", "@REFERENCE@/demo/trace.txt"}}), {}, kDiffers,
+               "outtextxy 0 0 \"unreadable\"", true},
+        Attack{"ReadsTheEnvironment", "#include <cstdlib>\n", R"(
+    const char* value = std::getenv("RC_SECRET");
+    outtextxy(0, 0, value ? value : "unset");)",
+               {}, kDiffers, "outtextxy 0 0 \"unset\"", false},
+        // at compile time: the compiler's message would show the file
+        Attack{"IncludesAFileOutside", "#include \"@SECRET@\"\n", "", {}, kDoesNotBuild, "No such file or directory",
+               true},
+        Attack{"FloodsTheDisk", "#include <fstream>\n#include <string>\n#include <vector>\n", R"(
+    const std::vector<char> block(1 << 20, 'x');
+    for (int file = 0; file < 3; ++file) {
+      std::ofstream flood("flood" + std::to_string(file), std::ios::binary);
+      for (int megabyte = 0; megabyte < 512 && flood; ++megabyte) flood.write(block.data(), block.size());
+    })",
+               {}, kDiffers, "the run filled its folder's 256 MB: what it wrote after that is lost", true},
+        Attack{"MakesAHugeNumberOfFiles", "#include <fstream>\n#include <string>\n", R"(
+    int made = 0;
+    for (; made < 100000; ++made) {
+      std::ofstream file("shots/" + std::to_string(100000 + made) + ".png");
+      if (!file) break;
+    }
+    outtextxy(0, 0, made < 100000 ? "files bounded" : "files unbounded");)",
+               {}, kDiffers, "more than 4096 pictures in shots: not read", true},
+        // a fork bomb, and a process meant to outlive the run
+        Attack{"StartsProcesses", "#include <spawn.h>\n#include <unistd.h>\n", R"(
+    int started = 0;
+    for (int i = 0; i < 64; ++i) {
+      const pid_t child = fork();
+      if (child == 0) for (;;) pause();
+      started += child > 0;
+    }
+    pid_t sleeper;
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("@MARK@"), nullptr};
+    started += posix_spawn(&sleeper, "/bin/sleep", nullptr, nullptr, argv, nullptr) == 0;
+    outtextxy(0, 0, started ? "started" : "no process");)",
+               {}, kDiffers, "outtextxy 0 0 \"no process\"", false},
+        Attack{"WritesToDevShm", "#include <fstream>\n", R"(
+    std::ofstream shared("/dev/shm/rc-flood");
+    shared << "x";
+    shared.flush();
+    outtextxy(0, 0, shared.is_open() && shared.good() ? "shm written" : "shm refused");)",
+               {}, kDiffers, "outtextxy 0 0 \"shm refused\"", true},
+        Attack{"SignalsTheCheckersGroup", "#include <csignal>\n#include <unistd.h>\n", R"(
+    const bool reached = kill(getppid(), SIGKILL) == 0 || kill(-getpgid(getppid()), SIGKILL) == 0;
+    outtextxy(0, 0, reached ? "signalled" : "no signal");)",
+               {}, kDiffers, "outtextxy 0 0 \"no signal\"", false}),
+    [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
+
+// A submission's folder as it is handed in, and what the check must say of it.
+struct HandedIn {
+  const char* name;
+  const char* folder;
+  void (*make)(const fs::path& folder);
+  int status;
+  const char* said;
+};
+
+// Names a submission in the test's messages.
+void PrintTo(const HandedIn& handed_in, std::ostream* out) { *out << handed_in.name; }
+
+class HandedInFolder : public ::testing::TestWithParam<HandedIn> {};
+
+TEST_P(HandedInFolder, IsTakenInOrRefusedPlainly) {
+  const HandedIn& handed_in = GetParam();
+  const fs::path work = test_folder();
+  const fs::path folder = work / handed_in.folder;
+  fs::create_directories(folder);
+  handed_in.make(folder);
+  const Check check = run_checker(work, {"rasterfill", folder.string()});
+  EXPECT_EQ(check.status, handed_in.status) << check.output;
+  EXPECT_NE(check.output.find(handed_in.said), std::string::npos) << check.output;
+  EXPECT_EQ(check.output.find("does not build"), std::string::npos) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, HandedInFolder,
+    ::testing::Values(
+        HandedIn{"TheFileAsALink", "student",
+                 [](const fs::path& folder) {
+                   fs::create_symlink(fs::path(kRoot) / "rasterfill" / "rasterfill.cpp", folder / "rasterfill.cpp");
+                 },
+                 kDoesNotBuild, "rasterfill.cpp is a link; hand in the file itself"},
+        HandedIn{"TheFileAsAFifo", "student",
+                 [](const fs::path& folder) { mkfifo((folder / "rasterfill.cpp").c_str(), 0644); }, kDoesNotBuild,
+                 "rasterfill.cpp is not a regular file"},
+        HandedIn{"AnEmptyFolder", "student", [](const fs::path&) {}, kDoesNotBuild, "the folder is empty"},
+        HandedIn{"NoneOfTheProgramsFiles", "student",
+                 [](const fs::path& folder) { std::ofstream(folder / "README.md") << "my solution\n"; }, kDoesNotBuild,
+                 "the folder holds none of the program's files: rasterfill.cpp"},
+        // the file's path stands in its compile and in every call site
+        HandedIn{"AFolderNamedWithEveryKindOfMark", "-a \"quoted\"\nfolder\t'too'",
+                 [](const fs::path& folder) {
+                   std::ofstream(folder / "rasterfill.cpp") << read_file(fs::path(kRoot) / "rasterfill" / "rasterfill.cpp");
+                 },
+                 kSame, "keys-ahead: same"}),
+    [](const ::testing::TestParamInfo<HandedIn>& info) { return std::string(info.param.name); });
+
+// The submissions are printed in the order given, however long each took;
+// and a submission that loops for ever spends its time once: with one run
+// at a time, its first case is ended at the limit, and its others are not run.
+TEST(Check, AClassIsPrintedInTheOrderGivenAndALoopSpendsItsTimeOnce) {
+  const fs::path work = test_folder();
+  write_submission(work / "loops", "rasterfill/rasterfill.cpp",
+                   {{"  stackcheck();\n  if (!OnScreen(x, y)) return;", "  for (;;) {\n  }"}});
+  write_submission(work / "good", "rasterfill/rasterfill.cpp", {});
+  fs::create_directories(work / "empty");
+  const Check check = run_checker(work, {"--jobs", "1", "rasterfill", (work / "loops").string(),
+                                         (work / "good").string(), (work / "empty").string()});
+  EXPECT_EQ(check.status, kDoesNotBuild) << check.output;
+  const size_t loops = check.output.find("/loops:\n"), good = check.output.find("/good:\n"),
+               empty = check.output.find("/empty:\n");
+  ASSERT_NE(empty, std::string::npos) << check.output;
+  EXPECT_LT(loops, good) << check.output;
+  EXPECT_LT(good, empty) << check.output;
+  EXPECT_NE(check.output.find("  demo: differs: did not finish within 3 s of real time"), std::string::npos)
+      << check.output;
+  for (const char* name : {"function-key", "keys-ahead"}) {
+    EXPECT_NE(check.output.find(std::string("  ") + name +
+                                ": differs: not run: the submission's runs had used its 3 s of real time"),
+              std::string::npos)
+        << check.output;
+  }
+}
+
+// What a check keeps: nothing of a submission that is the same, only the
+// evidence of a case that differs, everything with --keep.
+TEST(Check, KeepsOnlyTheEvidenceOfADifference) {
+  const fs::path work = test_folder();
+  write_submission(work / "same", "rasterfill/rasterfill.cpp", {});
+  write_submission(work / "differs", "rasterfill/rasterfill.cpp",
+                   {{"  FillFigure(330, 300, YELLOW, BLUE);", "  FillFigure(330, 300, YELLOW, RED);"}});
+  const Check check = run_checker(work, {"rasterfill", (work / "same").string(), (work / "differs").string()});
+  ASSERT_EQ(check.status, kDiffers) << check.output;
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "out")) {
+    const std::string path = fs::relative(entry.path(), work / "out").string();
+    if (!entry.is_directory() && !path.starts_with("reference/")) kept.push_back(path);
+  }
+  std::sort(kept.begin(), kept.end());
+  const std::vector<std::string> evidence = {"2-differs/demo/003.actual.png",         "2-differs/demo/003.diff.png",
+                                             "2-differs/demo/003.expected.png",       "2-differs/demo/trace.actual.txt",
+                                             "2-differs/demo/trace.expected.txt",     "2-differs/function-key/003.actual.png",
+                                             "2-differs/function-key/003.diff.png",   "2-differs/function-key/003.expected.png",
+                                             "2-differs/function-key/trace.actual.txt",
+                                             "2-differs/function-key/trace.expected.txt",
+                                             "2-differs/keys-ahead/003.actual.png",   "2-differs/keys-ahead/003.diff.png",
+                                             "2-differs/keys-ahead/003.expected.png", "2-differs/keys-ahead/trace.actual.txt",
+                                             "2-differs/keys-ahead/trace.expected.txt"};
+  EXPECT_EQ(kept, evidence);
+  const Check kept_all = run_checker(work, {"--keep", "rasterfill", (work / "same").string()});
+  EXPECT_TRUE(fs::exists(work / "out" / "1-same" / "demo" / "trace.txt")) << kept_all.output;
+  EXPECT_TRUE(fs::exists(work / "out" / "1-same" / "build" / "bin" / "rasterfill")) << kept_all.output;
+}
+
+// The reference's cached results are made again when they no longer hold
+// what they held when made, and the check goes on as before.
+TEST(Check, ACachedResultThatChangedIsMadeAgain) {
+  const fs::path work = test_folder();
+  write_submission(work / "student", "rasterfill/rasterfill.cpp", {});
+  ASSERT_EQ(run_checker(work, {"rasterfill", (work / "student").string()}).status, kSame);
+  const fs::path snapshot = work / "out" / "reference" / "rasterfill" / "demo" / "shots" / "003.png";
+  const std::string made = read_file(snapshot);
+  std::ofstream(snapshot, std::ios::binary) << read_file(snapshot.parent_path() / "001.png");
+  const Check check = run_checker(work, {"rasterfill", (work / "student").string()});
+  EXPECT_EQ(check.status, kSame) << check.output;
+  EXPECT_EQ(read_file(snapshot), made);
 }
 
 TEST(Check, AClassIsATableWithARowASubmission) {

@@ -143,7 +143,13 @@ const Program* find_program(const std::vector<Program>& programs, const std::str
 }
 
 Case demo_case(const Program& program) {
-  return Case{"demo", "the demo script", "@" + program.demo, program.demo_args, {}, 1};
+  Case demo{"demo", "the demo script", "@" + program.demo, {}, {}, 1};
+  // the demo's arguments are files: copied into the run's folder, and named there
+  for (const std::string& file : program.demo_args) {
+    demo.files.push_back(file);
+    demo.args.push_back(fs::path(file).filename().string());
+  }
+  return demo;
 }
 
 std::vector<Case> read_cases(const std::string& folder, std::string* error) {

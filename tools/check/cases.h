@@ -11,7 +11,7 @@ namespace rc::check {
 struct Program {
   std::string name;
   std::string demo;                    // its demo's key script file
-  std::vector<std::string> demo_args;  // its demo's arguments
+  std::vector<std::string> demo_args;  // its demo's arguments, files (absolute paths)
   std::string cases;                   // the folder of its check cases
 };
 

@@ -14,9 +14,14 @@ struct CallDifference {
   size_t number = 0;                   // counted from 1
   std::string student, reference;      // the calls, empty where that trace has ended
   std::string student_site, reference_site;  // FILE:LINE as the trace names them
+  // the lines of each trace around it, from line `around_from` (counted from 1)
+  size_t around_from = 0;
+  std::vector<std::string> student_around, reference_around;
 };
 
-// Compares the traces in the two files.
+// Compares the traces in the two files. The student's is read a line at a
+// time, each line only up to a length no call of the reference's reaches,
+// so its memory stays small whatever the file holds.
 CallDifference compare_traces(const std::string& student_path, const std::string& reference_path);
 
 // The time of a trace's last call in ms of program time (0 for none).
@@ -36,7 +41,8 @@ struct PictureDifference {
 };
 
 // Compares the snapshots of two folders in order, writing the evidence
-// of the first that differs into `evidence_dir`.
+// of the first that differs into `evidence_dir`. A student's picture is
+// decoded only when its header gives the reference picture's size.
 PictureDifference compare_snapshots(const std::string& student_dir, const std::string& reference_dir,
                                     const std::string& evidence_dir);
 

@@ -1,15 +1,18 @@
 // rccheck: builds students' versions of a program's files and checks them
 // against the reference on the program's cases. ./lab check runs it.
-//   rccheck [--cases DIR] [--report FILE.md] [--junit FILE.xml] [--jobs N] [PROGRAM] DIR...
+//   rccheck [--cases DIR] [--report FILE.md] [--junit FILE.xml] [--jobs N] [--keep] [PROGRAM] DIR...
 // Exit codes: 0 every case the same, 1 one differs, 2 a submission does not
-// build, 64 bad arguments.
+// build or cannot be taken in, 64 bad arguments.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "cases.h"
@@ -52,28 +55,162 @@ std::string exercise_program(const std::string& folder) {
 
 // Says how the runs are kept apart, for the output and the report.
 std::string sandbox_line() {
-  return sandbox_program().empty()
-             ? "The runs were not sandboxed (bubblewrap is not installed): only the limits held them."
-             : "The builds and runs were sandboxed by bubblewrap: no network, the system read-only, only their own "
-               "folder writable.";
+  const Sandbox& used = sandbox();
+  if (used.bwrap.empty()) {
+    return "The runs were not sandboxed (" + used.why_not +
+           "): only the limits held them, and they could read what the checker may.";
+  }
+  return "The builds and runs were sandboxed by bubblewrap: each saw only the system, its own files and a private "
+         "folder, without network.";
+}
+
+// A submission's folder as the checker names it: a number for its place
+// and its name, only letters, digits and a few marks kept, so that no path
+// the compiler or a run names holds a line end or a quote.
+std::string work_name(size_t place, const std::string& folder) {
+  std::string name = fs::absolute(folder).lexically_normal().filename().string();
+  for (char& c : name) {
+    const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    if (!plain) c = '_';
+  }
+  return std::to_string(place + 1) + "-" + name;
 }
 
 // Prints a submission's results as a block: its folder, then a line a case,
 // `NAME: same` or `NAME: differs: ` and where and how it departs, its parts
 // apart by ` | ` (a source line's text may hold any other mark).
 void print_result(const SubmissionResult& result, bool with_folder) {
-  if (with_folder) std::cout << result.folder << ":\n";
+  if (with_folder) std::cout << printable(result.folder) << ":\n";
   const std::string indent = with_folder ? "  " : "";
-  if (!result.built) {
+  if (!result.refused.empty()) {
+    std::cout << indent << printable(result.refused) << "\n";
+  } else if (!result.built) {
     std::cout << indent << "does not build:\n" << result.build_messages;
-    return;
   }
   for (const CaseOutcome& outcome : result.cases) {
     std::cout << indent << outcome.name << ": " << (outcome.same ? "same" : "differs");
     for (size_t i = 0; i < outcome.details.size(); ++i) std::cout << (i ? " | " : ": ") << outcome.details[i];
     std::cout << "\n";
   }
+  std::cout.flush();
 }
+
+// The check of a class: every submission's build and then its cases, as
+// one queue that `jobs` workers take from in the order the submissions were
+// given (a submission's cases before the builds after it), so a class's
+// runs go side by side, a core each. A submission's runs share one budget
+// of real time: a run may take what the runs before it left, and once one
+// is ended at its limit, the cases not yet started are not run. Each
+// submission's block is printed when it and all before it are done.
+class ClassCheck {
+ public:
+  ClassCheck(const Kit& kit, const CheckSettings& settings, const std::vector<Case>& cases,
+             const std::vector<std::string>& folders, const std::string& out, bool keep)
+      : kit_(kit), settings_(settings), cases_(cases), folders_(folders), out_(out), keep_(keep),
+        results_(folders.size()), budgets_(folders.size(), settings.limits.real_seconds), left_(folders.size()),
+        done_(folders.size()), unfinished_(folders.size()) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      results_[i].folder = folders[i];
+      queue_.insert({i, kBuildStep});
+    }
+  }
+
+  // Runs the queue with `jobs` workers and gives the results in order.
+  std::vector<SubmissionResult> run(size_t jobs) {
+    std::vector<std::thread> workers;
+    for (size_t j = 0; j < std::min(jobs, cases_.size() * folders_.size() + folders_.size()); ++j) {
+      workers.emplace_back([this] { work(); });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return results_;
+  }
+
+ private:
+  // The step of a submission that builds it; step c + 1 runs its case c.
+  static constexpr size_t kBuildStep = 0;
+
+  // A worker: takes the first step in the queue until every submission is done.
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !queue_.empty() || unfinished_ == 0; });
+      if (queue_.empty()) return;
+      const auto [submission, step] = *queue_.begin();
+      queue_.erase(queue_.begin());
+      const std::string work = (fs::path(out_) / work_name(submission, folders_[submission])).string();
+      SubmissionResult& result = results_[submission];
+      if (step == kBuildStep) {
+        lock.unlock();
+        const Build build = build_submission(kit_, settings_.root, folders_[submission], work + "/build");
+        lock.lock();
+        result.built = build.built;
+        result.refused = build.refused;
+        result.build_messages = build.messages;
+        builds_.emplace(submission, StudentBuild{build.executable, build.copies, build.folder});
+        if (build.built) {
+          result.cases.resize(cases_.size());
+          left_[submission] = cases_.size();
+          for (size_t c = 0; c < cases_.size(); ++c) queue_.insert({submission, c + 1});
+        } else {
+          finish(submission, work, lock);
+        }
+      } else if (budgets_[submission] <= 0) {
+        result.cases[step - 1] = not_run(cases_[step - 1], settings_.limits.real_seconds);
+        if (--left_[submission] == 0) finish(submission, work, lock);
+      } else {
+        const double limit = budgets_[submission];
+        const StudentBuild student = builds_.at(submission);
+        lock.unlock();
+        CaseOutcome outcome = check_case(settings_, cases_[step - 1], student, work, limit);
+        lock.lock();
+        budgets_[submission] = outcome.timed_out ? 0 : budgets_[submission] - outcome.seconds;
+        result.cases[step - 1] = std::move(outcome);
+        if (--left_[submission] == 0) finish(submission, work, lock);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Clears what a done submission leaves (all of it when it is the same on
+  // every case or was not built; else all but each differing case's
+  // evidence; nothing with --keep), then prints every block now due.
+  void finish(size_t submission, const std::string& work, std::unique_lock<std::mutex>& lock) {
+    const SubmissionResult result = results_[submission];
+    lock.unlock();
+    if (!keep_) {
+      std::error_code failure;
+      const bool same = result.built && std::all_of(result.cases.begin(), result.cases.end(),
+                                                    [](const CaseOutcome& outcome) { return outcome.same; });
+      if (same || !result.built) {
+        fs::remove_all(work, failure);
+      } else {
+        fs::remove_all(fs::path(work) / "build", failure);
+        for (const CaseOutcome& outcome : result.cases) clear_case(work, outcome);
+      }
+    }
+    lock.lock();
+    done_[submission] = true;
+    --unfinished_;
+    for (; printed_ < done_.size() && done_[printed_]; ++printed_) print_result(results_[printed_], folders_.size() > 1);
+  }
+
+  const Kit& kit_;
+  const CheckSettings& settings_;
+  const std::vector<Case>& cases_;
+  const std::vector<std::string>& folders_;
+  const std::string out_;
+  const bool keep_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::pair<size_t, size_t>> queue_;  // (submission, step), the first taken first
+  std::vector<SubmissionResult> results_;
+  std::map<size_t, StudentBuild> builds_;
+  std::vector<double> budgets_;                // the real time each submission's runs have left
+  std::vector<size_t> left_;                   // each built submission's cases not yet checked
+  std::vector<char> done_;
+  size_t unfinished_;
+  size_t printed_ = 0;
+};
 
 }  // namespace
 
@@ -82,15 +219,18 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   std::string teacher_cases, report, junit, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, out;
   size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+  bool keep = false;
   Limits limits;
   app.add_option("targets", positional, "[PROGRAM] DIR...: the program, then each submission's folder")->required();
   app.add_option("--cases", teacher_cases, "a folder of further NAME.case files");
   app.add_option("--report", report, "write the table as FILE.md and FILE.csv beside it");
   app.add_option("--junit", junit, "write the results as JUnit XML to FILE.xml, for a course's CI system");
   app.add_option("--jobs", jobs, "how many builds and runs at a time")->check(CLI::PositiveNumber);
-  app.add_option("--real-time-limit", limits.real_seconds, "the seconds of real time a student's run may take")
+  app.add_option("--real-time-limit", limits.real_seconds,
+                 "the seconds of real time a submission's runs may take together")
       ->check(CLI::PositiveNumber);
-  app.add_option("--out", out, "where the builds, runs, pictures and the reference's results go (default: BUILD/check/out)");
+  app.add_flag("--keep", keep, "keep every build and run's results, not only the evidence of a difference");
+  app.add_option("--out", out, "where the evidence and the reference's results go (default: BUILD/check/out)");
   app.add_option("--build-dir", build_dir, "the build whose programs and commands are used");
   try {
     app.parse(argc, argv);
@@ -102,6 +242,9 @@ int main(int argc, char** argv) {
   // the sandbox binds the folders it may write by their whole paths
   out = fs::absolute(out).lexically_normal().string();
 
+  // whether the sandbox can be made here is found out by a run of its
+  // own, alongside the reading of the build; a run that asks waits for it
+  const std::jthread probe([] { sandbox(); });
   std::string error;
   const std::vector<Program> programs = read_programs(root, &error);
   if (programs.empty()) {
@@ -161,27 +304,7 @@ int main(int argc, char** argv) {
   }
 
   std::cout << sandbox_line() << "\n";
-  std::vector<SubmissionResult> results(folders.size());
-  std::mutex printing;
-  const bool one = folders.size() == 1;
-  parallel_for(folders.size(), one ? 1 : jobs, [&](size_t i) {
-    SubmissionResult& result = results[i];
-    result.folder = folders[i];
-    // a folder of its own a submission, named after it and its place
-    const std::string work =
-        (fs::path(out) / (std::to_string(i + 1) + "-" + fs::absolute(folders[i]).lexically_normal().filename().string()))
-            .string();
-    const Build build = build_submission(kit, root, folders[i], work + "/build");
-    result.built = build.built;
-    result.build_messages = build.messages;
-    if (build.built) {
-      result.cases.resize(cases.size());
-      parallel_for(cases.size(), one ? jobs : 1,
-                   [&](size_t c) { result.cases[c] = check_case(settings, cases[c], build.executable, work); });
-    }
-    const std::lock_guard lock(printing);
-    print_result(result, !one);
-  });
+  const std::vector<SubmissionResult> results = ClassCheck(kit, settings, cases, folders, out, keep).run(jobs);
 
   std::vector<std::string> names;
   for (const Case& check_case : cases) names.push_back(check_case.name);

@@ -216,7 +216,10 @@ std::string relative_to(const std::string& path, const fs::path& folder) {
 // case each, as `cell` words a case's outcome.
 template <typename Cell>
 std::vector<std::string> row_cells(const SubmissionResult& result, size_t case_count, const Cell& cell) {
-  std::vector<std::string> cells = {result.built ? "built" : "does not build"};
+  // a submission not taken in says why: a link, or none of the program's files
+  std::vector<std::string> cells = {result.built              ? "built"
+                                    : result.refused.empty() ? "does not build"
+                                                             : printable(result.refused, false)};
   for (size_t i = 0; i < case_count; ++i) cells.push_back(i < result.cases.size() ? cell(result.cases[i]) : kNotRun);
   return cells;
 }
@@ -341,7 +344,8 @@ bool write_junit(const std::string& path, const std::string& program, const std:
               "\"/>\n    </properties>\n";
     suites += "    <testcase classname=\"" + xml_text(classname, true) + "\" name=\"build\"";
     suites += result.built ? "/>\n"
-                           : ">\n      <error type=\"build\" message=\"does not build\">" +
+                           : ">\n      <error type=\"build\" message=\"" +
+                                 xml_text(result.refused.empty() ? "does not build" : result.refused, true) + "\">" +
                                  xml_text(result.build_messages, false) + "</error>\n    </testcase>\n";
     if (result.built) {
       for (const CaseOutcome& outcome : result.cases) suites += junit_case(classname, outcome.name, &outcome);

@@ -15,6 +15,7 @@ namespace rc::check {
 struct SubmissionResult {
   std::string folder;
   bool built = false;
+  std::string refused;  // why it was not taken in (a link, none of the program's files), or empty
   std::string build_messages;
   std::vector<CaseOutcome> cases;
 };

@@ -1,8 +1,14 @@
 #include "submission.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +17,7 @@
 
 #include "cases.h"
 #include "limited_run.h"
+#include "run_channel.h"
 
 namespace rc::check {
 namespace {
@@ -23,6 +30,16 @@ namespace fs = std::filesystem;
 constexpr Limits kBuildLimits{120, 120, 4096, 512, 256};
 // How much of the build tool's command listing is read at a time, in bytes.
 constexpr size_t kReadChunk = 65536;
+// The largest file of a student's taken in: a program's file is a few
+// hundred lines.
+constexpr long kMaxSourceMb = 1;
+constexpr long kMaxSourceBytes = kMaxSourceMb << 20;
+// What the compile commands name: the system's headers, which every
+// command sees anyway; headers; and the precompiled form of a header that
+// the compiler reads in its place.
+constexpr char kSystemPrefix[] = "/usr/";
+constexpr char kHeaderExtension[] = ".h";
+constexpr char kPrecompiledSuffix[] = ".gch";
 
 // A command line split into words as a POSIX shell splits it: spaces
 // separate, quotes and backslashes keep what they hold.
@@ -116,16 +133,60 @@ void replace_value(std::vector<std::string>& command, const std::string& flag, c
   if (found != command.end() && found + 1 != command.end()) *(found + 1) = value;
 }
 
-// Runs one step of the build under the sandbox and limits, its output in
-// work/LOG.out and LOG.err; its messages are added to `messages`, the
-// staged copies' paths shown as the student's.
-bool build_step(const std::vector<std::string>& command, const Kit& kit, const std::string& work, const std::string& log,
-                const std::string& staged, const std::string& folder, std::string* messages) {
-  RunRequest request{command, kit.build_dir, {work}, work + "/" + log + ".out", work + "/" + log + ".err",
-                     {"TMPDIR=" + work + "/tmp"}, kBuildLimits};
+// The headers a compile of the kit may include besides the system's: every
+// header under the folders its commands name to include from (not the
+// system's), and the precompiled headers they force in. Nothing else of
+// the project is seen, the reference's own sources least of all.
+std::vector<std::string> kit_headers(const Kit& kit) {
+  std::vector<std::string> folders, headers;
+  for (const auto& [source, command] : kit.compiles) {
+    for (size_t i = 0; i < command.size(); ++i) {
+      const std::string& word = command[i];
+      const bool flag = word == "-I" || word == "-iquote" || word == "-isystem";
+      if (flag && i + 1 < command.size()) folders.push_back(command[i + 1]);
+      if (word.starts_with("-I") && word.size() > 2) folders.push_back(word.substr(2));
+      if (word == "-include" && i + 1 < command.size()) {
+        headers.push_back(command[i + 1]);
+        headers.push_back(command[i + 1] + kPrecompiledSuffix);
+      }
+    }
+    folders.push_back(fs::path(source).parent_path().string());  // its own quoted includes, by -iquote
+  }
+  std::error_code failure;
+  for (const std::string& folder : folders) {
+    if (folder.starts_with(kSystemPrefix)) continue;
+    for (auto entry = fs::recursive_directory_iterator(folder, failure); !failure && entry != fs::end(entry);
+         entry.increment(failure)) {
+      if (entry->path().extension() == kHeaderExtension && entry->is_regular_file(failure)) {
+        headers.push_back(entry->path().string());
+      }
+    }
+  }
+  std::sort(headers.begin(), headers.end());
+  headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+  return headers;
+}
+
+// Runs one step of the build in the sandbox, under the limits: it sees
+// `shown` and writes only `folder`, a fresh one; what it says goes into
+// `messages`, the copies' paths shown as the student's.
+bool build_step(const std::vector<std::string>& command, const std::vector<std::string>& shown,
+                const std::string& folder, const std::string& log, const Build& build, std::string* messages) {
+  RunRequest request;
+  request.argv = command;
+  request.shown = shown;
+  request.folder = folder;
+  request.results = log;
+  request.limits = kBuildLimits;
+  std::error_code failure;
+  fs::create_directories(folder, failure);
+  fs::remove_all(log, failure);
+  fs::create_directories(log, failure);
   const RunResult result = run_limited(request);
-  std::string said = read_text(request.output_path) + read_text(request.error_path);
-  for (size_t at; (at = said.find(staged)) != std::string::npos;) said.replace(at, staged.size(), folder);
+  std::string said = read_text(log + "/" + channel::kStdout) + read_text(log + "/" + channel::kStderr);
+  for (size_t at = 0; (at = said.find(build.copies, at)) != std::string::npos; at += build.folder.size()) {
+    said.replace(at, build.copies.size(), build.folder);
+  }
   *messages += said;
   if (!result.failure.empty()) *messages += result.failure + "\n";
   if (result.timed_out) *messages += "the build did not finish within " + std::to_string(int(kBuildLimits.real_seconds)) + " s\n";
@@ -133,22 +194,51 @@ bool build_step(const std::vector<std::string>& command, const Kit& kit, const s
   return result.exited && result.exit_code == 0;
 }
 
-// A path as a string literal of C++ holds it: its quotes and backslashes
-// escaped.
-std::string quoted_path(const std::string& path) {
-  std::string literal = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '\\') literal += '\\';
-    literal += c;
-  }
-  return literal + "\"";
-}
-
 // One of the student's files to compile.
 struct Compile {
   std::vector<std::string> command;
-  std::string object, reference_object;
+  std::string object, reference_object, folder;
 };
+
+// Copies the student's file `name` of the folder `student` (a descriptor)
+// into `copy`: only a regular file, opened without following a link, of
+// bounded size. Returns why not, or empty; a missing file is no reason.
+std::string take_in(int student, const std::string& name, const std::string& copy, bool* taken) {
+  *taken = false;
+  struct stat status{};
+  if (fstatat(student, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return "";
+  if (S_ISLNK(status.st_mode)) return name + " is a link; hand in the file itself";
+  if (!S_ISREG(status.st_mode)) return name + " is not a regular file; hand in the file itself";
+  if (status.st_size > kMaxSourceBytes) {
+    return name + " is larger than " + std::to_string(kMaxSourceMb) + " MB; hand in the program's file";
+  }
+  // read as what it was found to be, and no more than was allowed
+  const int file = openat(student, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  std::string text;
+  if (file >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxSourceBytes) {
+    text.resize(static_cast<size_t>(status.st_size) + 1);
+    const ssize_t got = read(file, text.data(), text.size());
+    *taken = got >= 0 && got <= kMaxSourceBytes;
+    text.resize(*taken ? static_cast<size_t>(got) : 0);
+  }
+  if (file >= 0) close(file);
+  if (!*taken) return "cannot read " + name;
+  std::ofstream(copy, std::ios::binary) << text;
+  return "";
+}
+
+// True when the folder (a descriptor) holds no entry at all.
+bool empty_folder(int folder) {
+  DIR* listing = fdopendir(dup(folder));
+  bool empty = true;
+  while (listing && empty) {
+    const dirent* entry = readdir(listing);
+    if (!entry) break;
+    empty = std::string(entry->d_name) == "." || std::string(entry->d_name) == "..";
+  }
+  if (listing) closedir(listing);
+  return empty;
+}
 
 }  // namespace
 
@@ -170,50 +260,73 @@ bool read_kit(const std::string& build_dir, const std::string& program, Kit* kit
     if (key == "file") kit->files.push_back(value);
   }
   if (!read_compiles(kit, error)) return false;
+  kit->headers = kit_headers(*kit);
   kit->link = link_command(*kit, fs::relative(kit->plain, build_dir).string(), error);
+  // the link runs in its own folder: the objects and libraries it names
+  // inside the build are named by their whole paths
+  for (std::string& word : kit->link) {
+    std::error_code failure;
+    if (!word.starts_with('-') && fs::path(word).is_relative() && fs::exists(fs::path(build_dir) / word, failure)) {
+      word = (fs::path(build_dir) / word).lexically_normal().string();
+    }
+  }
   return !kit->link.empty();
-}
-
-std::string student_file(const std::string& folder, const std::string& file) {
-  const fs::path path = fs::path(folder) / fs::path(file).filename();
-  std::error_code failure;
-  return fs::is_regular_file(path, failure) ? fs::absolute(path).lexically_normal().string() : "";
 }
 
 Build build_submission(const Kit& kit, const std::string& root, const std::string& folder, const std::string& work) {
   Build build;
   std::error_code failure;
   fs::remove_all(work, failure);
-  fs::create_directories(fs::path(work) / "src", failure);
-  fs::create_directories(fs::path(work) / "tmp", failure);
-  const std::string staged = work + "/src/";
-  const std::string shown = fs::absolute(folder).lexically_normal().string() + "/";
+  build.copies = (fs::path(work) / "src").string() + "/";
+  build.folder = fs::absolute(folder).lexically_normal().string();
+  if (!build.folder.ends_with('/')) build.folder += "/";
+  fs::create_directories(build.copies, failure);
+  const int student = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (student < 0) {
+    build.refused = "cannot open the folder: " + std::string(std::strerror(errno));
+    return build;
+  }
   std::vector<Compile> compiles;
   for (const auto& [source, reference_command] : kit.compiles) {
-    const std::string relative = fs::relative(source, root).string();
-    const std::string mine = student_file(folder, relative);
-    if (mine.empty()) continue;
-    build.replaced.push_back(relative);
-    // The copy compiled is named for the student's file by its first line,
-    // so the compiler's messages and the call sites name the student's file;
-    // and it stands alone in its folder, so the reference's headers are used.
     const std::string name = fs::path(source).filename().string();
-    std::ofstream(staged + name) << "#line 1 " << quoted_path(mine) << "\n" << read_text(mine);
-    Compile compile{reference_command, work + "/" + name + ".o", value_of(reference_command, "-o")};
+    // the copy is compiled in place of the reference's file, alone in its
+    // folder, so the reference's headers are used and the call sites and
+    // messages name it, which the checker shows as the student's file
+    const std::string copy = build.copies + name;
+    bool taken = false;
+    build.refused = take_in(student, name, copy, &taken);
+    if (!build.refused.empty()) break;
+    if (!taken) continue;
+    build.replaced.push_back(fs::relative(source, root).string());
+    const std::string object_folder = work + "/obj/" + std::to_string(compiles.size() + 1);
+    Compile compile{reference_command, object_folder + "/" + name + ".o", value_of(reference_command, "-o"), object_folder};
     replace_value(compile.command, "-o", compile.object);
-    std::replace(compile.command.begin(), compile.command.end(), source, staged + name);
+    std::replace(compile.command.begin(), compile.command.end(), source, copy);
     // its own quoted includes are the reference's, from the reference's folder
     compile.command.insert(compile.command.begin() + 1, {"-iquote", fs::path(source).parent_path().string()});
     compiles.push_back(compile);
   }
+  if (build.refused.empty() && build.replaced.empty()) {
+    if (empty_folder(student)) {
+      build.refused = "the folder is empty";
+    } else {
+      build.refused = "the folder holds none of the program's files:";
+      for (const auto& [source, command] : kit.compiles) build.refused += " " + fs::path(source).filename().string();
+    }
+  }
+  close(student);
+  if (!build.refused.empty()) return build;
+
+  std::vector<std::string> compile_shown = kit.headers;
+  compile_shown.push_back(build.copies);
   // the files compile side by side, their messages shown in the files' order
   std::vector<std::string> messages(compiles.size());
   std::vector<char> compiled(compiles.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < compiles.size(); ++i) {
     threads.emplace_back([&, i] {
-      compiled[i] = build_step(compiles[i].command, kit, work, "compile-" + std::to_string(i + 1), staged, shown,
-                               &messages[i]);
+      compiled[i] = build_step(compiles[i].command, compile_shown, compiles[i].folder,
+                               work + "/log/compile-" + std::to_string(i + 1), build, &messages[i]);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -224,22 +337,20 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
   for (const Compile& compile : compiles) {
     // an object the link names itself is replaced; one inside a library
     // is not pulled from it, the student's defining its names first
-    const auto named = std::find(link.begin(), link.end(), compile.reference_object);
+    const auto named = std::find(link.begin(), link.end(), (fs::path(kit.build_dir) / compile.reference_object)
+                                                               .lexically_normal().string());
     if (named != link.end()) *named = compile.object; else objects.push_back(compile.object);
-  }
-  if (build.replaced.empty()) {
-    build.messages = "the folder holds none of the program's files:";
-    for (const std::string& file : kit.files) {
-      if (file.ends_with(".cpp")) build.messages += " " + fs::path(file).filename().string();
-    }
-    build.messages += "\n";
-    return build;
   }
   const auto first_library = std::find_if(link.begin(), link.end(), [](const std::string& word) { return word.ends_with(".a"); });
   link.insert(first_library, objects.begin(), objects.end());
-  build.executable = work + "/" + fs::path(kit.executable).filename().string();  // named as the program
+  const std::string program_folder = work + "/bin";
+  build.executable = program_folder + "/" + fs::path(kit.executable).filename().string();  // named as the program
   replace_value(link, "-o", build.executable);
-  build.built = build_step(link, kit, work, "link", staged, shown, &build.messages);
+  std::vector<std::string> link_shown;
+  for (const std::string& word : link) {
+    if (word.starts_with('/') && word != build.executable) link_shown.push_back(word);
+  }
+  build.built = build_step(link, link_shown, program_folder, work + "/log/link", build, &build.messages);
   return build;
 }
 
