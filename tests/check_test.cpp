@@ -21,9 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "exercises.h"
+#include "routines.h"
 #include "support/case_names.h"
 
 extern char** environ;
+
+namespace rc::check {
+// Names an exercise in the test's messages; gtest finds it beside the type.
+void PrintTo(const Exercise& exercise, std::ostream* out) { *out << exercise.name; }
+}  // namespace rc::check
 
 namespace {
 
@@ -31,6 +38,7 @@ namespace fs = std::filesystem;
 
 const std::string kRoot = RASTERCLASS_SOURCE_DIR;
 const std::string kChecker = std::string(RASTERCLASS_BIN_DIR) + "/rccheck";
+const std::string kExerciseWriter = std::string(RASTERCLASS_BIN_DIR) + "/rcexercise";
 // The checker's exit codes.
 constexpr int kSame = 0, kDiffers = 1, kDoesNotBuild = 2;
 // A submission's runs that hang are given this many seconds of real time.
@@ -84,12 +92,11 @@ void write_submission(const fs::path& folder, const std::string& file, const std
   std::ofstream(folder / fs::path(file).filename()) << source;
 }
 
-// Runs the checker with these arguments and further NAME=VALUE variables,
-// its output into `work`.
-Check run_checker(const fs::path& work, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& variables = {}) {
-  std::vector<std::string> command = {kChecker, "--out", (work / "out").string(), "--real-time-limit",
-                                      std::to_string(kRealTimeLimit)};
+// Runs `program` with these arguments and further NAME=VALUE variables,
+// what it prints gathered, and its peak memory.
+Check run_tool(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& variables = {}) {
+  std::vector<std::string> command = {program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv, envp;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -119,6 +126,14 @@ Check run_checker(const fs::path& work, const std::vector<std::string>& argument
   check.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   check.peak_mb = usage.ru_maxrss / kKilobytesPerMegabyte;
   return check;
+}
+
+// Runs the checker with these arguments and further NAME=VALUE variables,
+// its output into `work`.
+Check run_checker(const fs::path& work, std::vector<std::string> arguments,
+                  const std::vector<std::string>& variables = {}) {
+  arguments.insert(arguments.begin(), {"--out", (work / "out").string(), "--real-time-limit", std::to_string(kRealTimeLimit)});
+  return run_tool(kChecker, arguments, variables);
 }
 
 // What the checker says of one case of a single submission: its line,
@@ -1089,124 +1104,122 @@ TEST(Check, BadArgumentsEndWith64) {
   }
 }
 
-// A prepared exercise, as exercises/exercises.txt lists it.
-struct Exercise {
-  std::string name, program;
-  std::vector<std::string> files, routines;
+// A fixture of the routine finder: routines as the programs write them,
+// after a directive, comments, a string and a character that hold braces
+// and the routines' names, a declaration, a call, and a member of a class.
+const std::string kRoutines = R"cpp(#include <cstdio>
+#define OPEN {
+// Link4(int x) { a comment's brace
+/* Link4(int x) { a block's brace */
+const char* kText = "Link4(1) { a string's brace";
+const char kBrace = '{';
+void Link4(int x);
+void Link48(int x) { Link4(x); }
+namespace {
+void Link4(int x) {
+  if (x > 0) { Link4(x - 1); }  // }
+  puts("}");
+}
+}  // namespace
+struct Shape { void Link8(); };
+void Shape::Link8() {}
+int Twice() { return 1; }
+int Twice(int) { return 2; }
+void Open() { if (kBrace) {
+)cpp";
+
+// A routine the finder looks for in kRoutines: its body as found, or the
+// words of its error.
+struct FinderCase {
+  std::string name, routine, body, error;
 };
 
-// Names an exercise in the test's messages.
-void PrintTo(const Exercise& exercise, std::ostream* out) { *out << exercise.name; }
+class RoutineFinder : public ::testing::TestWithParam<FinderCase> {};
 
-// The words of a field, split at spaces.
-std::vector<std::string> words_of(const std::string& field) {
-  std::istringstream in(field);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// The rows of exercises/exercises.txt, its columns found by the header's names.
-std::vector<Exercise> listed_exercises() {
-  std::istringstream lines(read_file(fs::path(kRoot) / "exercises" / "exercises.txt"));
-  std::vector<std::string> columns;
-  std::vector<Exercise> exercises;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line.front() == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream parts(line);
-    for (std::string field; std::getline(parts, field, '|');) {
-      const auto first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
-      fields.push_back(first == std::string::npos ? "" : field.substr(first, last - first + 1));
-    }
-    if (columns.empty()) {
-      columns = fields;
-      continue;
-    }
-    const auto field = [&](const std::string& name) {
-      const auto at = std::find(columns.begin(), columns.end(), name) - columns.begin();
-      return size_t(at) < fields.size() ? fields[at] : std::string();
-    };
-    exercises.push_back({field("name"), field("program"), words_of(field("files")), words_of(field("routines"))});
+TEST_P(RoutineFinder, FindsTheBodyOrSaysWhy) {
+  const FinderCase& c = GetParam();
+  rc::check::Body body;
+  std::string error;
+  const bool found = rc::check::find_routine(kRoutines, c.routine, &body, &error);
+  if (c.body.empty()) {
+    EXPECT_FALSE(found);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  } else {
+    ASSERT_TRUE(found) << error;
+    EXPECT_EQ(kRoutines.substr(body.begin, body.end - body.begin), c.body);
   }
-  return exercises;
 }
 
-// Where `from` has its matching close: the index just past the `}` that
-// closes the `{` at `from`, skipping comments, strings and characters.
-size_t matching_brace(const std::string& text, size_t from) {
-  int depth = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (text.compare(i, 2, "//") == 0) {
-      i = text.find('\n', i);
-      if (i == std::string::npos) break;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      i = text.find("*/", i + 2) + 1;
-    } else if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i) i += text[i] == '\\';
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      return i + 1;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Check, RoutineFinder,
+    ::testing::Values(
+        FinderCase{"past braces in a comment a string and a character", "Link4",
+                   "{\n  if (x > 0) { Link4(x - 1); }  // }\n  puts(\"}\");\n}", ""},
+        FinderCase{"a name that another begins", "Link48", "{ Link4(x); }", ""},
+        FinderCase{"a member is not at file scope", "Link8", "", "no routine Link8 is defined at file scope"},
+        FinderCase{"missing", "Link", "", "no routine Link is defined at file scope"},
+        FinderCase{"defined twice", "Twice", "", "the routine Twice is defined 2 times at file scope"},
+        FinderCase{"left open", "Open", "", "the body of the routine Open is not closed"}),
+    rc::test::CaseName{});
+
+TEST(Check, BodiesPutInReplaceTheirRoutinesAlone) {
+  std::string text, error;
+  ASSERT_TRUE(rc::check::put_bodies(kRoutines, {{"Link4", "{\n  // To write\n}"}, {"Link48", "{}"}}, &text, &error))
+      << error;
+  std::string expected = kRoutines;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"{\n  if (x > 0) { Link4(x - 1); }  // }\n  puts(\"}\");\n}",
+                                                                     "{\n  // To write\n}"},
+                                 {"{ Link4(x); }", "{}"}}) {
+    expected.replace(expected.find(from), from.size(), to);
   }
-  return std::string::npos;
-}
-
-// The body of the routine `name` in `text`, from the `{` after its name at
-// the start of its definition (a line that begins with the definition's
-// words) to its matching `}`, as [begin, end); npos when there is none.
-std::pair<size_t, size_t> routine_body(const std::string& text, const std::string& name) {
-  for (size_t at = text.find(name + "("); at != std::string::npos; at = text.find(name + "(", at + 1)) {
-    const size_t line = text.rfind('\n', at) + 1;  // npos + 1 is the first line
-    const bool named_alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
-    if (!named_alone || line >= text.size() || std::isspace(static_cast<unsigned char>(text[line])) ||
-        text[line] == '/' || text[line] == '#') {
-      continue;
-    }
-    // past the parameters' parentheses, a definition opens its body and a
-    // declaration ends
-    int depth = 0;
-    size_t i = at + name.size();
-    for (; i < text.size(); ++i) {
-      if (text[i] == '(') ++depth;
-      if (text[i] == ')' && --depth == 0) break;
-    }
-    const size_t open = text.find_first_of("{;", i);
-    if (open == std::string::npos || text[open] == ';') continue;
-    return {open, matching_brace(text, open)};
+  EXPECT_EQ(text, expected);
+  // a replacement that is not one block is refused, and so is a routine not there
+  for (const char* replacement : {"return 0;", "{ } }", "{ { }", "{ } // after"}) {
+    EXPECT_FALSE(rc::check::put_bodies(kRoutines, {{"Link48", replacement}}, &text, &error)) << replacement;
+    EXPECT_NE(error.find("the body given for Link48"), std::string::npos) << error;
   }
-  return {std::string::npos, std::string::npos};
+  EXPECT_FALSE(rc::check::put_bodies(kRoutines, {{"Link", "{}"}}, &text, &error));
+  EXPECT_NE(error.find("no routine Link"), std::string::npos) << error;
 }
 
-class ShippedExercise : public ::testing::TestWithParam<Exercise> {};
+class ShippedExercise : public ::testing::TestWithParam<rc::check::Exercise> {};
 
-// As shipped, the exercise builds and differs from the reference; with the
-// reference's bodies of its routines put back, it is the reference's file
-// again and the same on every case. Both are checked at once, as a class.
+// As ./lab exercise writes it, the exercise holds its README and its files
+// with a body in place of each routine's; it builds and differs from the
+// reference; with the reference's bodies of its routines put back, it is
+// the reference's file again and the same on every case. Both are checked
+// at once, as a class.
 TEST_P(ShippedExercise, DiffersAndPassesWithTheReferencesRoutinesPutBack) {
-  const Exercise& exercise = GetParam();
+  const rc::check::Exercise& exercise = GetParam();
   const fs::path work = test_folder();
   const fs::path shipped = work / "shipped", put_back = work / "put-back";
-  fs::create_directories(shipped);
+  const Check written = run_tool(kExerciseWriter, {exercise.name, shipped.string()});
+  ASSERT_EQ(written.status, 0) << written.output;
+  EXPECT_EQ(read_file(shipped / "README.md"), read_file(fs::path(kRoot) / "exercises" / exercise.name / "README.md"));
   fs::create_directories(put_back);
+  size_t found = 0;  // the routines found, each in the one file that defines it
   for (const std::string& file : exercise.files) {
     const std::string name = fs::path(file).filename().string();
-    const std::string reference = read_file(fs::path(kRoot) / file);
-    std::string text = read_file(fs::path(kRoot) / "exercises" / exercise.name / name);
-    ASSERT_FALSE(text.empty()) << "exercises/" << exercise.name << "/" << name;
-    std::ofstream(shipped / name) << text;
+    const std::string reference = read_file(fs::path(kRoot) / file), text = read_file(shipped / name);
+    std::map<std::string, std::string> reference_bodies;
     for (const std::string& routine : exercise.routines) {
-      const auto [begin, end] = routine_body(text, routine);
-      const auto [reference_begin, reference_end] = routine_body(reference, routine);
-      if (reference_begin == std::string::npos) continue;  // a routine of the exercise's other file
-      ASSERT_NE(end, std::string::npos) << name << " has no body of " << routine;
-      text.replace(begin, end - begin, reference, reference_begin, reference_end - reference_begin);
+      if (!rc::check::defines_routine(reference, routine)) continue;  // a routine of the exercise's other file
+      rc::check::Body body, written_body;
+      std::string error;
+      ASSERT_TRUE(rc::check::find_routine(reference, routine, &body, &error)) << error;
+      ASSERT_TRUE(rc::check::find_routine(text, routine, &written_body, &error)) << name << ": " << error;
+      EXPECT_NE(text.substr(written_body.begin, written_body.end - written_body.begin),
+                reference.substr(body.begin, body.end - body.begin))
+          << name << " holds the reference's body of " << routine;
+      reference_bodies[routine] = reference.substr(body.begin, body.end - body.begin);
+      ++found;
     }
-    EXPECT_EQ(text, reference) << name << " with the reference's routines put back is not the reference's file";
-    std::ofstream(put_back / name) << text;
+    std::string restored, error;
+    ASSERT_TRUE(rc::check::put_bodies(text, reference_bodies, &restored, &error)) << error;
+    EXPECT_EQ(restored, reference) << name << " with the reference's routines put back is not the reference's file";
+    std::ofstream(put_back / name) << restored;
   }
+  EXPECT_EQ(found, exercise.routines.size()) << "a listed routine is in none of the exercise's files";
   const fs::path report = work / "class.md";
   const Check check = run_checker(work, {"--report", report.string(), exercise.program, shipped.string(), put_back.string()});
   EXPECT_EQ(check.status, kDiffers) << check.output;
@@ -1224,6 +1237,20 @@ TEST_P(ShippedExercise, DiffersAndPassesWithTheReferencesRoutinesPutBack) {
   EXPECT_TRUE(shipped_row.starts_with("\"" + shipped.string() + "\",\"built\",")) << check.output;
   EXPECT_NE(shipped_row, row_all_same(shipped)) << "no case differs as shipped: " << check.output;
   EXPECT_EQ(put_back_row, row_all_same(put_back)) << check.output;
+  // a class's traces and pictures take tens of megabytes; a failure's stay to be read
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+// The exercises of the list, none when it cannot be read.
+std::vector<rc::check::Exercise> listed_exercises() {
+  std::string error;
+  return rc::check::read_exercises(kRoot, &error);
+}
+
+TEST(Check, TheListOfExercisesReads) {
+  std::string error;
+  rc::check::read_exercises(kRoot, &error);
+  EXPECT_EQ(error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, ShippedExercise, ::testing::ValuesIn(listed_exercises()), rc::test::CaseName{});

@@ -24,14 +24,6 @@ bool skipped(const std::string& line) {
   return text.empty() || text.front() == '#';
 }
 
-// Words separated by spaces.
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> list;
-  for (std::string word; stream >> word;) list.push_back(word);
-  return list;
-}
-
 // True for a case's name: lower-case words of letters and digits joined by '-'.
 bool valid_name(const std::string& name) {
   if (name.empty() || name.front() == '-' || name.back() == '-') return false;
@@ -95,6 +87,13 @@ std::vector<std::string> split_fields(const std::string& line, char separator) {
   return fields;
 }
 
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> list;
+  for (std::string word; stream >> word;) list.push_back(word);
+  return list;
+}
+
 std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -102,15 +101,14 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-std::vector<Program> read_programs(const std::string& root, std::string* error) {
-  const std::string manifest = (fs::path(root) / "programs.txt").string();
-  std::ifstream file(manifest);
+std::vector<TableRow> read_table(const std::string& path, std::string* error) {
+  std::ifstream file(path);
   if (!file) {
-    *error = "cannot read " + manifest;
+    *error = "cannot read " + path;
     return {};
   }
   std::vector<std::string> columns;
-  std::vector<Program> programs;
+  std::vector<TableRow> rows;
   int number = 0;
   for (std::string line; std::getline(file, line);) {
     ++number;
@@ -120,10 +118,20 @@ std::vector<Program> read_programs(const std::string& root, std::string* error) 
       columns = fields;
       continue;
     }
-    std::map<std::string, std::string> row;
-    for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) row[columns[i]] = fields[i];
+    TableRow row{number, {}};
+    for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) row.fields[columns[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<Program> read_programs(const std::string& root, std::string* error) {
+  const std::string manifest = (fs::path(root) / "programs.txt").string();
+  std::vector<Program> programs;
+  for (TableRow& line : read_table(manifest, error)) {
+    std::map<std::string, std::string>& row = line.fields;
     if (row["name"].empty()) {
-      *error = manifest + ":" + std::to_string(number) + ": a program without a name";
+      *error = manifest + ":" + std::to_string(line.number) + ": a program without a name";
       return {};
     }
     Program program{row["name"], (fs::path(root) / row["demo"]).string(), {}, ""};

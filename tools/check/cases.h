@@ -2,6 +2,7 @@
 // program's check cases, files of `key: value` lines beside the program
 // (or in a teacher's folder), with the demo as the case `demo`.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,21 @@ std::string read_text(const std::string& path);
 
 // Its fields with the spaces around them taken off, split at `separator`.
 std::vector<std::string> split_fields(const std::string& line, char separator);
+
+// Words separated by spaces.
+std::vector<std::string> words(const std::string& text);
+
+// A row of a table file: the line it stands on, and its field under each
+// column's name.
+struct TableRow {
+  int number = 0;
+  std::map<std::string, std::string> fields;
+};
+
+// The rows of a table file such as programs.txt: lines that begin with `#`
+// and blank ones skipped, the first other line names the columns and each
+// line after it is a row, its fields separated by `|`; an error when it
+// cannot be read.
+std::vector<TableRow> read_table(const std::string& path, std::string* error);
 
 }  // namespace rc::check
