@@ -12,10 +12,12 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/case_names.h"
+#include "table.h"
 
 namespace {
 
@@ -742,37 +744,15 @@ struct Exercise {
 // Names an exercise in the test's messages.
 void PrintTo(const Exercise& exercise, std::ostream* out) { *out << exercise.name; }
 
-// The words of a field, split at spaces.
-std::vector<std::string> words_of(const std::string& field) {
-  std::istringstream in(field);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-// The rows of exercises/exercises.txt, its columns found by the header's names.
+// The rows of exercises/exercises.txt. A list that cannot be read stops
+// the tests' registration: none of its exercises would be tested.
 std::vector<Exercise> listed_exercises() {
-  std::istringstream lines(read_file(fs::path(kRoot) / "exercises" / "exercises.txt"));
-  std::vector<std::string> columns;
+  std::string error;
   std::vector<Exercise> exercises;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line.front() == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream parts(line);
-    for (std::string field; std::getline(parts, field, '|');) {
-      const auto first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
-      fields.push_back(first == std::string::npos ? "" : field.substr(first, last - first + 1));
-    }
-    if (columns.empty()) {
-      columns = fields;
-      continue;
-    }
-    const auto field = [&](const std::string& name) {
-      const auto at = std::find(columns.begin(), columns.end(), name) - columns.begin();
-      return size_t(at) < fields.size() ? fields[at] : std::string();
-    };
-    exercises.push_back({field("name"), field("program"), words_of(field("files")), words_of(field("routines"))});
+  for (rc::TableRow& row : rc::read_table((fs::path(kRoot) / "exercises" / "exercises.txt").string(), &error)) {
+    exercises.push_back({row["name"], row["program"], rc::field_words(row["files"]), rc::field_words(row["routines"])});
   }
+  if (!error.empty()) throw std::runtime_error(error);
   return exercises;
 }
 
