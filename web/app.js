@@ -415,9 +415,9 @@ function start(program) {
   document.querySelectorAll("#programs li").forEach((item) => {
     item.classList.toggle("current", item.dataset.program === program);
   });
-  const args = demoFiles(program);
-  $("file-box").hidden = args.length === 0;
-  if (args.length > 0) $("file-name").textContent = args[0];
+  const files = demoFiles(program);
+  $("file-box").hidden = files.length === 0;
+  if (files.length > 0) $("file-name").textContent = files[0];
   $("run-again").hidden = true;
   $("console").textContent = "";
   $("console-box").hidden = true;
@@ -433,7 +433,7 @@ function start(program) {
 
   let errors = "";
   let seen = false;  // whether a picture came yet
-  const current = new Run(program, { keys, speed, args, fileText: $("file-text").value, teaching }, {
+  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to
