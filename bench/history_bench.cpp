@@ -65,7 +65,7 @@ struct FinishedRun {
 std::unique_ptr<FinishedRun> finished_run(const std::string& name, rc::ProgramEntry entry, std::string& error,
                                           bool keep = true) {
   const auto listed = std::find_if(rc::listed_programs().begin(), rc::listed_programs().end(),
-                                   [&](const rc::ListedProgram& p) { return p.name == name; });
+                                   [&](const rc::Program& p) { return p.name == name; });
   rc::Options options;
   options.program = name;
   options.backend = "headless";

@@ -45,7 +45,7 @@ void BM_rasterfill_process(benchmark::State& state) {
 
 // Every program through its demo script, headless: the whole run's wall
 // time, start-up to exit, with the program's own delays passing at once.
-void BM_demo_run(benchmark::State& state, const rc::ListedProgram& program) {
+void BM_demo_run(benchmark::State& state, const rc::Program& program) {
   std::vector<std::string> command = program.demo_arguments();
   command.insert(command.begin(), RASTERCLASS_BIN_DIR "/" + program.name);
   std::string error = rc::bench::run_process(command);

@@ -70,8 +70,10 @@ file(GLOB rasterclass_page_files CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/node_modules/gifenc/dist/gifenc.esm.js)
 add_custom_command(OUTPUT ${RASTERCLASS_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DMANIFEST=${CMAKE_SOURCE_DIR}/programs.txt
+          -DCONTROLS=${CMAKE_SOURCE_DIR}/platform/backends/controls.h
           -DOUTPUT=${RASTERCLASS_SITE}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/write_page.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/programs.txt
+          ${CMAKE_SOURCE_DIR}/platform/backends/controls.h
           ${CMAKE_SOURCE_DIR}/cmake/write_page.cmake ${CMAKE_SOURCE_DIR}/cmake/programs.cmake
   COMMENT "Writing the page's list of programs into site/index.html")
 add_custom_target(page ALL

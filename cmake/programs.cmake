@@ -73,13 +73,14 @@ endfunction()
 
 # The list for the C++ tests and benchmarks: the interface library
 # rcprogramlist, whose header program_list.h (from program_list.h.in) holds
-# every program's name, demo script and demo arguments, the paths made
+# every program as an rc::Program (tools/check/manifest.h), the paths made
 # absolute. Call after rasterclass_read_programs.
 function(rasterclass_program_list_library)
   set(entries "")
   foreach(name IN LISTS RASTERCLASS_PROGRAMS)
     rasterclass_cxx_string(name_literal "${name}")
     rasterclass_cxx_string(demo_literal "${PROJECT_SOURCE_DIR}/${RASTERCLASS_PROGRAM_${name}_demo}")
+    rasterclass_cxx_string(cases_literal "${PROJECT_SOURCE_DIR}/${RASTERCLASS_PROGRAM_${name}_cases}")
     separate_arguments(args UNIX_COMMAND "${RASTERCLASS_PROGRAM_${name}_args}")
     set(arg_literals "")
     foreach(arg IN LISTS args)
@@ -87,11 +88,12 @@ function(rasterclass_program_list_library)
       list(APPEND arg_literals "${arg_literal}")
     endforeach()
     list(JOIN arg_literals ", " arg_literals)
-    string(APPEND entries "      {${name_literal}, ${demo_literal}, {${arg_literals}}},\n")
+    string(APPEND entries "      {${name_literal}, ${demo_literal}, {${arg_literals}}, ${cases_literal}},\n")
   endforeach()
   set(RASTERCLASS_LISTED_PROGRAMS "${entries}")
   set(folder ${CMAKE_BINARY_DIR}/generated)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_list.h.in ${folder}/program_list.h @ONLY)
   add_library(rcprogramlist INTERFACE)
   target_include_directories(rcprogramlist INTERFACE ${folder})
+  target_link_libraries(rcprogramlist INTERFACE rctable)
 endfunction()

@@ -51,7 +51,7 @@ const std::vector<std::string>& sited_demo(const std::string& program) {
   if (runs.contains(program)) return runs[program];
   const auto& programs = listed_programs();
   const auto listed =
-      std::find_if(programs.begin(), programs.end(), [&](const ListedProgram& p) { return p.name == program; });
+      std::find_if(programs.begin(), programs.end(), [&](const Program& p) { return p.name == program; });
   std::vector<std::string> args = listed->demo_arguments();
   const std::string trace = fresh_folder("call-sites-" + program) + "/demo.trace";
   // clipburst's segments are random; these are the same in every run

@@ -18,12 +18,14 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "exercises.h"
 #include "routines.h"
 #include "support/case_names.h"
+#include "table.h"
 
 extern char** environ;
 

@@ -10,22 +10,22 @@
 namespace rc {
 
 // A program in a test's name and messages: by its name.
-void PrintTo(const ListedProgram& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
 namespace test {
 namespace {
 
 // Every demo walks its program through to the end, dialogues answered.
-class Demo : public ::testing::TestWithParam<ListedProgram> {};
+class Demo : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Demo, RunsItsProgramToTheEnd) {
-  const ListedProgram& program = GetParam();
+  const Program& program = GetParam();
   const ProgramResult result = run_program(program.name, program.demo_arguments());
   EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Demo, ::testing::ValuesIn(listed_programs()),
-                         [](const ::testing::TestParamInfo<ListedProgram>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace test

@@ -17,7 +17,7 @@
 namespace rc {
 
 // A program in a test's name and messages: by its name.
-void PrintTo(const ListedProgram& program, std::ostream* out);
+void PrintTo(const Program& program, std::ostream* out);
 
 namespace test {
 namespace {
@@ -35,7 +35,7 @@ struct DemoRun {
   std::string folder;
 };
 
-DemoRun run_demo(const ListedProgram& program, const std::string& name, const std::vector<std::string>& options) {
+DemoRun run_demo(const Program& program, const std::string& name, const std::vector<std::string>& options) {
   DemoRun run{{}, fresh_folder("history_demo_" + program.name + "_" + name)};
   std::vector<std::string> args = program.demo_arguments();
   args.insert(args.end(), {"--seed", "1"});
@@ -59,7 +59,7 @@ std::vector<std::string> snapshot_names(const std::string& folder) {
   return names;
 }
 
-class DemoWithHistory : public ::testing::TestWithParam<ListedProgram> {};
+class DemoWithHistory : public ::testing::TestWithParam<Program> {};
 
 // The history keeps the latest call in memory, which sends the pixels
 // down the traced path even without a trace file: the snapshots of an
@@ -84,7 +84,7 @@ TEST_P(DemoWithHistory, CallsAndShowsTheSameAsWithout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DemoWithHistory, ::testing::ValuesIn(listed_programs()),
-                         [](const ::testing::TestParamInfo<ListedProgram>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace test

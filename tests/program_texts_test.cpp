@@ -141,7 +141,7 @@ class DemoRun : public ::testing::Test {
   static void SetUpTestSuite() {
     const auto& programs = listed_programs();
     const auto listed =
-        std::find_if(programs.begin(), programs.end(), [](const ListedProgram& p) { return p.name == kProgram; });
+        std::find_if(programs.begin(), programs.end(), [](const Program& p) { return p.name == kProgram; });
     ASSERT_NE(listed, programs.end());
     const std::string folder = fresh_folder("program-texts-" + kProgram);
     // clipburst's segments are random: both runs draw the same ones

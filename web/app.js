@@ -57,11 +57,12 @@ function loadFactory(program) {
 
 // One run of one program: its module instance and what the page hears from it.
 class Run {
-  constructor(program, { keys, speed, polygon, teaching }, listener) {
+  constructor(program, { keys, speed, args, fileText, teaching }, listener) {
     this.program = program;
     this.keys = keys;
     this.speed = speed;
-    this.polygon = polygon;
+    this.args = args;          // the demo's arguments, files by their names in the module's folder
+    this.fileText = fileText;  // the text of the file they name
     this.teaching = teaching;  // whether the run keeps its calls and history for the teaching view
     // onFrame(picture, its pixels' colours, whether browsed in the history), onSource(path, text),
     // onView(view), onPrint(text), onError(text), onEnded(code)
@@ -96,10 +97,11 @@ class Run {
     };
     this.instance = await factory(module);
     if (!this.live) return;  // replaced while it loaded
-    if (this.program === "polyfile") this.instance.FS.writeFile("text.txt", this.polygon);
+    for (const file of this.args) this.instance.FS.writeFile(file, this.fileText);
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
     if (this.teaching) args.push("--history");
+    args.push(...this.args);
     try {
       const exitCode = this.instance.callMain(args);
       // a program that refuses its arguments (a key script that cannot be
@@ -338,10 +340,14 @@ function setStatus(text, errors) {
 
 // --- the speed ---
 
-// The slider's steps are powers of two, from 2 to the power of its least
-// value to 2 to the power of its largest: 0.25× to 16×, within --speed's range.
+// The slider's steps are the speed keys' (the build writes them into its
+// data-steps), each twice the one before: its value is the power of two,
+// from the slowest step's to the fastest's, within --speed's range.
 const slider = $("speed");
-const kLeastSpeed = 2 ** Number(slider.min), kMostSpeed = 2 ** Number(slider.max);
+const kSpeedSteps = slider.dataset.steps.split(" ").map(Number);
+const kLeastSpeed = kSpeedSteps[0], kMostSpeed = kSpeedSteps[kSpeedSteps.length - 1];
+slider.min = String(Math.log2(kLeastSpeed));
+slider.max = String(Math.log2(kMostSpeed));
 
 // The speed of the run and of the next start. It is the slider's but for a
 // link's speed between two steps, which is used as given.
@@ -394,6 +400,13 @@ function linkTo(program, keys, speed, teaching) {
   return `${location.pathname}?${query}`;
 }
 
+// The files that `program`'s demo reads, as its item's data-args names them
+// (programs.txt's args column): by their own names, in the module's folder.
+function demoFiles(program) {
+  const item = document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`);
+  return item.dataset.args.split(" ").filter(Boolean).map((path) => path.split("/").pop());
+}
+
 // Starts `program` afresh, replacing any run; the key script and the speed
 // are those the page shows.
 function start(program) {
@@ -402,7 +415,9 @@ function start(program) {
   document.querySelectorAll("#programs li").forEach((item) => {
     item.classList.toggle("current", item.dataset.program === program);
   });
-  $("polygon-box").hidden = program !== "polyfile";
+  const files = demoFiles(program);
+  $("file-box").hidden = files.length === 0;
+  if (files.length > 0) $("file-name").textContent = files[0];
   $("run-again").hidden = true;
   $("console").textContent = "";
   $("console-box").hidden = true;
@@ -418,7 +433,7 @@ function start(program) {
 
   let errors = "";
   let seen = false;  // whether a picture came yet
-  const current = new Run(program, { keys, speed, polygon: $("polygon").value, teaching }, {
+  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
+
+#include "table.h"
 
 namespace rc::check {
 namespace {
@@ -55,7 +56,7 @@ bool read_case(const fs::path& path, Case* check_case, std::string* error) {
       check_case->keys = value.starts_with('@') ? "@" + (folder / value.substr(1)).string() : value;
       has_keys = true;
     } else if (key == "args") {
-      check_case->args = words(value);
+      check_case->args = field_words(value);
     } else if (key == "file") {
       check_case->files.push_back((folder / value).string());
     } else if (key == "seed") {
@@ -79,68 +80,11 @@ bool read_case(const fs::path& path, Case* check_case, std::string* error) {
 
 }  // namespace
 
-std::vector<std::string> split_fields(const std::string& line, char separator) {
-  std::vector<std::string> fields;
-  std::istringstream stream(line);
-  for (std::string field; std::getline(stream, field, separator);) fields.push_back(trim(field));
-  if (!line.empty() && line.back() == separator) fields.emplace_back();
-  return fields;
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> list;
-  for (std::string word; stream >> word;) list.push_back(word);
-  return list;
-}
-
 std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-std::vector<TableRow> read_table(const std::string& path, std::string* error) {
-  std::ifstream file(path);
-  if (!file) {
-    *error = "cannot read " + path;
-    return {};
-  }
-  std::vector<std::string> columns;
-  std::vector<TableRow> rows;
-  int number = 0;
-  for (std::string line; std::getline(file, line);) {
-    ++number;
-    if (skipped(line)) continue;
-    const std::vector<std::string> fields = split_fields(line, '|');
-    if (columns.empty()) {
-      columns = fields;
-      continue;
-    }
-    TableRow row{number, {}};
-    for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) row.fields[columns[i]] = fields[i];
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::vector<Program> read_programs(const std::string& root, std::string* error) {
-  const std::string manifest = (fs::path(root) / "programs.txt").string();
-  std::vector<Program> programs;
-  for (TableRow& line : read_table(manifest, error)) {
-    std::map<std::string, std::string>& row = line.fields;
-    if (row["name"].empty()) {
-      *error = manifest + ":" + std::to_string(line.number) + ": a program without a name";
-      return {};
-    }
-    Program program{row["name"], (fs::path(root) / row["demo"]).string(), {}, ""};
-    for (const std::string& arg : words(row["args"])) program.demo_args.push_back((fs::path(root) / arg).string());
-    const std::string cases = row["cases"].empty() ? program.name + "/cases" : row["cases"];
-    program.cases = (fs::path(root) / cases).string();
-    programs.push_back(program);
-  }
-  return programs;
 }
 
 const Program* find_program(const std::vector<Program>& programs, const std::string& name) {
@@ -153,7 +97,7 @@ const Program* find_program(const std::vector<Program>& programs, const std::str
 Case demo_case(const Program& program) {
   Case demo{"demo", "the demo script", "@" + program.demo, {}, {}, 1};
   // the demo's arguments are files: copied into the run's folder, and named there
-  for (const std::string& file : program.demo_args) {
+  for (const std::string& file : program.args) {
     demo.files.push_back(file);
     demo.args.push_back(fs::path(file).filename().string());
   }

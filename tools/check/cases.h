@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace rc::check {
+#include "manifest.h"
 
-// A program of the manifest, its paths made absolute.
-struct Program {
-  std::string name;
-  std::string demo;                    // its demo's key script file
-  std::vector<std::string> demo_args;  // its demo's arguments, files (absolute paths)
-  std::string cases;                   // the folder of its check cases
-};
+namespace rc::check {
 
 // One check case: a headless run with these keys, arguments and seed, in a
 // fresh folder that holds copies of `files`.
@@ -26,9 +20,6 @@ struct Case {
   std::vector<std::string> files;  // absolute paths
   int seed = 1;
 };
-
-// The programs of ROOT/programs.txt; an error names the line that is wrong.
-std::vector<Program> read_programs(const std::string& root, std::string* error);
 
 // The program of that name, or null.
 const Program* find_program(const std::vector<Program>& programs, const std::string& name);
@@ -46,24 +37,5 @@ std::string case_fingerprint(const Case& check_case);
 
 // A file's contents, empty when it cannot be read.
 std::string read_text(const std::string& path);
-
-// Its fields with the spaces around them taken off, split at `separator`.
-std::vector<std::string> split_fields(const std::string& line, char separator);
-
-// Words separated by spaces.
-std::vector<std::string> words(const std::string& text);
-
-// A row of a table file: the line it stands on, and its field under each
-// column's name.
-struct TableRow {
-  int number = 0;
-  std::map<std::string, std::string> fields;
-};
-
-// The rows of a table file such as programs.txt: lines that begin with `#`
-// and blank ones skipped, the first other line names the columns and each
-// line after it is a row, its fields separated by `|`; an error when it
-// cannot be read.
-std::vector<TableRow> read_table(const std::string& path, std::string* error);
 
 }  // namespace rc::check

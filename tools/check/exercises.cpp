@@ -7,6 +7,7 @@
 
 #include "cases.h"
 #include "routines.h"
+#include "table.h"
 
 namespace rc::check {
 namespace {
@@ -33,13 +34,12 @@ bool starting_body(const std::string& root, const Exercise& exercise, const std:
 std::vector<Exercise> read_exercises(const std::string& root, std::string* error) {
   const std::string list = (fs::path(root) / "exercises" / "exercises.txt").string();
   std::vector<Exercise> exercises;
-  for (TableRow& line : read_table(list, error)) {
-    std::map<std::string, std::string>& row = line.fields;
+  for (TableRow& row : read_table(list, error)) {
     if (row["name"].empty() || row["program"].empty()) {
-      *error = list + ":" + std::to_string(line.number) + ": an exercise names itself and its program";
+      *error = list + ": an exercise names itself and its program";
       return {};
     }
-    exercises.push_back({row["name"], row["program"], words(row["files"]), words(row["routines"])});
+    exercises.push_back({row["name"], row["program"], field_words(row["files"]), field_words(row["routines"])});
   }
   return exercises;
 }

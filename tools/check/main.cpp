@@ -246,12 +246,12 @@ int main(int argc, char** argv) {
   // own, alongside the reading of the build; a run that asks waits for it
   const std::jthread probe([] { sandbox(); });
   std::string error;
-  const std::vector<Program> programs = read_programs(root, &error);
+  const std::vector<rc::Program> programs = rc::read_programs(root, &error);
   if (programs.empty()) {
     std::cerr << "rccheck: " << error << "\n";
     return kBadArguments;
   }
-  const Program* program = find_program(programs, positional.front());
+  const rc::Program* program = find_program(programs, positional.front());
   std::vector<std::string> folders(positional.begin() + (program ? 1 : 0), positional.end());
   if (!program && !folders.empty()) program = find_program(programs, exercise_program(folders.front()));
   if (!program || folders.empty()) {
