@@ -212,116 +212,123 @@ class ClassCheck {
   size_t printed_ = 0;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app{"Checks students' versions of a program's files against the reference, case by case"};
+// What the command line asks for.
+struct Request {
   std::vector<std::string> positional;
   std::string teacher_cases, report, junit, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, out;
   size_t jobs = std::max(1u, std::thread::hardware_concurrency());
   bool keep = false;
   Limits limits;
-  app.add_option("targets", positional, "[PROGRAM] DIR...: the program, then each submission's folder")->required();
-  app.add_option("--cases", teacher_cases, "a folder of further NAME.case files");
-  app.add_option("--report", report, "write the table as FILE.md and FILE.csv beside it");
-  app.add_option("--junit", junit, "write the results as JUnit XML to FILE.xml, for a course's CI system");
-  app.add_option("--jobs", jobs, "how many builds and runs at a time")->check(CLI::PositiveNumber);
-  app.add_option("--real-time-limit", limits.real_seconds,
+};
+
+// Reads the command line into `request`; false, with the exit code in
+// *code, when the run ends there (help, or bad arguments).
+bool read_request(int argc, char** argv, Request* request, int* code) {
+  CLI::App app{"Checks students' versions of a program's files against the reference, case by case"};
+  app.add_option("targets", request->positional, "[PROGRAM] DIR...: the program, then each submission's folder")
+      ->required();
+  app.add_option("--cases", request->teacher_cases, "a folder of further NAME.case files");
+  app.add_option("--report", request->report, "write the table as FILE.md and FILE.csv beside it");
+  app.add_option("--junit", request->junit, "write the results as JUnit XML to FILE.xml, for a course's CI system");
+  app.add_option("--jobs", request->jobs, "how many builds and runs at a time")->check(CLI::PositiveNumber);
+  app.add_option("--real-time-limit", request->limits.real_seconds,
                  "the seconds of real time a submission's runs may take together")
       ->check(CLI::PositiveNumber);
-  app.add_flag("--keep", keep, "keep every build and run's results, not only the evidence of a difference");
-  app.add_option("--out", out, "where the evidence and the reference's results go (default: BUILD/check/out)");
-  app.add_option("--build-dir", build_dir, "the build whose programs and commands are used");
+  app.add_flag("--keep", request->keep, "keep every build and run's results, not only the evidence of a difference");
+  app.add_option("--out", request->out, "where the evidence and the reference's results go (default: BUILD/check/out)");
+  app.add_option("--build-dir", request->build_dir, "the build whose programs and commands are used");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& failure) {
-    const int code = app.exit(failure);
-    return code == 0 ? 0 : kBadArguments;
+    *code = app.exit(failure) == 0 ? 0 : kBadArguments;
+    return false;
   }
-  if (out.empty()) out = (fs::path(build_dir) / "check" / "out").string();
+  if (request->out.empty()) request->out = (fs::path(request->build_dir) / "check" / "out").string();
   // the sandbox binds the folders it may write by their whole paths
-  out = fs::absolute(out).lexically_normal().string();
+  request->out = fs::absolute(request->out).lexically_normal().string();
+  return true;
+}
 
-  // whether the sandbox can be made here is found out by a run of its
-  // own, alongside the reading of the build; a run that asks waits for it
-  const std::jthread probe([] { sandbox(); });
-  std::string error;
-  const std::vector<rc::Program> programs = rc::read_programs(root, &error);
-  if (programs.empty()) {
-    std::cerr << "rccheck: " << error << "\n";
-    return kBadArguments;
+// The program to check and the submissions' folders: the first word names
+// the program, or else the first folder's .exercise does.
+bool find_targets(const Request& request, const std::vector<rc::Program>& programs, const rc::Program** program,
+                  std::vector<std::string>* folders, std::string* error) {
+  *program = find_program(programs, request.positional.front());
+  folders->assign(request.positional.begin() + (*program ? 1 : 0), request.positional.end());
+  if (!*program && !folders->empty()) *program = find_program(programs, exercise_program(folders->front()));
+  if (!*program || folders->empty()) {
+    *error = "say the program and the folders to check (./lab check PROGRAM DIR...), or a folder ./lab exercise made "
+             "(./lab check DIR)";
+    return false;
   }
-  const rc::Program* program = find_program(programs, positional.front());
-  std::vector<std::string> folders(positional.begin() + (program ? 1 : 0), positional.end());
-  if (!program && !folders.empty()) program = find_program(programs, exercise_program(folders.front()));
-  if (!program || folders.empty()) {
-    std::cerr << "rccheck: say the program and the folders to check (./lab check PROGRAM DIR...), or a folder "
-                 "./lab exercise made (./lab check DIR)\n";
-    return kBadArguments;
-  }
-  for (const std::string& folder : folders) {
+  for (const std::string& folder : *folders) {
     if (!fs::is_directory(folder)) {
-      std::cerr << "rccheck: " << folder << " is not a folder\n";
-      return kBadArguments;
+      *error = folder + " is not a folder";
+      return false;
     }
   }
-  Kit kit;
-  if (!read_kit(build_dir, program->name, &kit, &error)) {
-    std::cerr << "rccheck: " << error << "\n";
-    return kBadArguments;
-  }
-  std::vector<Case> cases = {demo_case(*program)};
-  for (const std::string& folder : {program->cases, teacher_cases}) {
+  return true;
+}
+
+// The cases to run: the demo, the program's own cases and the teacher's,
+// no two of one name.
+bool gather_cases(const rc::Program& program, const std::string& teacher_cases, std::vector<Case>* cases,
+                  std::string* error) {
+  *cases = {demo_case(program)};
+  for (const std::string& folder : {program.cases, teacher_cases}) {
     if (folder.empty()) continue;
     if (folder == teacher_cases && !fs::is_directory(folder)) {
-      std::cerr << "rccheck: no folder of cases " << folder << "\n";
-      return kBadArguments;
+      *error = "no folder of cases " + folder;
+      return false;
     }
-    std::vector<Case> more = read_cases(folder, &error);
-    if (!error.empty()) {
-      std::cerr << "rccheck: " << error << "\n";
-      return kBadArguments;
-    }
+    const std::vector<Case> more = read_cases(folder, error);
+    if (!error->empty()) return false;
     for (const Case& added : more) {
-      if (std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.name == added.name; })) {
-        std::cerr << "rccheck: two cases are named " << added.name << "\n";
-        return kBadArguments;
+      if (std::any_of(cases->begin(), cases->end(), [&](const Case& c) { return c.name == added.name; })) {
+        *error = "two cases are named " + added.name;
+        return false;
       }
-      cases.push_back(added);
+      cases->push_back(added);
     }
   }
+  return true;
+}
 
-  // the reference's results are kept with the output, so checks into
-  // folders of their own never share them while they run
-  const CheckSettings settings{root, kit.executable, (fs::path(out) / "reference" / program->name).string(), limits};
-  std::vector<std::string> reference_errors(cases.size());
-  parallel_for(cases.size(), jobs, [&](size_t i) { prepare_reference(settings, cases[i], &reference_errors[i]); });
-  for (const std::string& failure : reference_errors) {
+// Makes the reference's results of every case that has none yet, a core each.
+bool prepare_references(const CheckSettings& settings, const std::vector<Case>& cases, size_t jobs,
+                        std::string* error) {
+  std::vector<std::string> errors(cases.size());
+  parallel_for(cases.size(), jobs, [&](size_t i) { prepare_reference(settings, cases[i], &errors[i]); });
+  for (const std::string& failure : errors) {
     if (!failure.empty()) {
-      std::cerr << "rccheck: " << failure << "\n";
-      return kBadArguments;
+      *error = failure;
+      return false;
     }
   }
+  return true;
+}
 
-  std::cout << sandbox_line() << "\n";
-  const std::vector<SubmissionResult> results = ClassCheck(kit, settings, cases, folders, out, keep).run(jobs);
-
+// Writes the reports the command line asks for: the table (and its CSV)
+// and the JUnit XML.
+bool write_reports(const Request& request, const rc::Program& program, const std::vector<Case>& cases,
+                   const std::vector<SubmissionResult>& results, std::string* error) {
   std::vector<std::string> names;
   for (const Case& check_case : cases) names.push_back(check_case.name);
-  if (!report.empty()) {
-    if (!write_report(report, program->name, names, results, sandbox_line(), &error)) {
-      std::cerr << "rccheck: " << error << "\n";
-      return kBadArguments;
-    }
-    std::cout << "report: " << report << " and " << fs::path(report).replace_extension(".csv").string() << "\n";
+  if (!request.report.empty()) {
+    if (!write_report(request.report, program.name, names, results, sandbox_line(), error)) return false;
+    std::cout << "report: " << request.report << " and "
+              << fs::path(request.report).replace_extension(".csv").string() << "\n";
   }
-  if (!junit.empty()) {
-    if (!write_junit(junit, program->name, names, results, sandbox_line(), &error)) {
-      std::cerr << "rccheck: " << error << "\n";
-      return kBadArguments;
-    }
-    std::cout << "JUnit report: " << junit << "\n";
+  if (!request.junit.empty()) {
+    if (!write_junit(request.junit, program.name, names, results, sandbox_line(), error)) return false;
+    std::cout << "JUnit report: " << request.junit << "\n";
   }
+  return true;
+}
+
+// The exit code of a class: 2 when a submission does not build (or is not
+// taken in), else 1 when a case differs, else 0.
+int class_status(const std::vector<SubmissionResult>& results) {
   int status = kAllSame;
   for (const SubmissionResult& result : results) {
     if (!result.built) status = kDoesNotBuild;
@@ -330,4 +337,44 @@ int main(int argc, char** argv) {
     }
   }
   return status;
+}
+
+// Says what stopped the check before any submission was checked.
+int bad_arguments(const std::string& error) {
+  std::cerr << "rccheck: " << error << "\n";
+  return kBadArguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  int code = 0;
+  if (!read_request(argc, argv, &request, &code)) return code;
+  // whether the sandbox can be made here is found out by a run of its
+  // own, alongside the reading of the build; a run that asks waits for it
+  const std::jthread probe([] { sandbox(); });
+
+  std::string error;
+  const std::vector<rc::Program> programs = rc::read_programs(request.root, &error);
+  if (programs.empty()) return bad_arguments(error);
+  const rc::Program* program = nullptr;
+  std::vector<std::string> folders;
+  if (!find_targets(request, programs, &program, &folders, &error)) return bad_arguments(error);
+  Kit kit;
+  if (!read_kit(request.build_dir, program->name, &kit, &error)) return bad_arguments(error);
+  std::vector<Case> cases;
+  if (!gather_cases(*program, request.teacher_cases, &cases, &error)) return bad_arguments(error);
+
+  // the reference's results are kept with the output, so checks into
+  // folders of their own never share them while they run
+  const CheckSettings settings{request.root, kit.executable,
+                               (fs::path(request.out) / "reference" / program->name).string(), request.limits};
+  if (!prepare_references(settings, cases, request.jobs, &error)) return bad_arguments(error);
+
+  std::cout << sandbox_line() << "\n";
+  const std::vector<SubmissionResult> results =
+      ClassCheck(kit, settings, cases, folders, request.out, request.keep).run(request.jobs);
+  if (!write_reports(request, *program, cases, results, &error)) return bad_arguments(error);
+  return class_status(results);
 }
