@@ -158,7 +158,9 @@ export function pageAddress({ address }, query) {
 function watchFrames(expected) {
   const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const pictures = expected.map((p) => ({ ...p, indices: decode(p.indices) }));
-  // the times (performance.now) of the first frame, of each match and of the end
+  // the times (performance.now) of the first frame, of each match and of the
+  // end, for ./lab bench's page benchmark (bench/page_pace.mjs) alone: no test
+  // reads them, since a test asserts what is drawn and in what order
   const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined, firstAt: null, matchedAt: [], endedAt: null };
   window.rcWatch = watch;
   window.addEventListener("rc-ended", (event) => {

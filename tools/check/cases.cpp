@@ -12,19 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text with the spaces around it taken off.
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// True for a line that holds nothing to read: blank, or a # comment.
-bool skipped(const std::string& line) {
-  const std::string text = trim(line);
-  return text.empty() || text.front() == '#';
-}
-
 // True for a case's name: lower-case words of letters and digits joined by '-'.
 bool valid_name(const std::string& name) {
   if (name.empty() || name.front() == '-' || name.back() == '-') return false;
@@ -41,7 +28,7 @@ bool read_case(const fs::path& path, Case* check_case, std::string* error) {
   bool has_keys = false;
   for (std::string line; std::getline(file, line);) {
     ++number;
-    if (skipped(line)) continue;
+    if (holds_nothing(line)) continue;
     const auto colon = line.find(':');
     const std::string where = path.string() + ":" + std::to_string(number) + ": ";
     if (colon == std::string::npos) {

@@ -9,13 +9,6 @@ namespace {
 // The spaces a field may have around it.
 constexpr const char* kSpaces = " \t\r";
 
-// The text with the spaces around it taken off.
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(kSpaces);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
-}
-
 // The line's fields, split at every |: a line that ends in one ends in an
 // empty field.
 std::vector<std::string> fields_of(const std::string& line) {
@@ -39,9 +32,8 @@ std::vector<TableRow> read_table(const std::string& path, std::string* error) {
   int number = 0;
   for (std::string line; std::getline(file, line);) {
     ++number;
-    const std::string text = trim(line);
-    if (text.empty() || text.front() == '#') continue;
-    const std::vector<std::string> fields = fields_of(text);
+    if (holds_nothing(line)) continue;
+    const std::vector<std::string> fields = fields_of(trim(line));
     if (columns.empty()) {
       columns = fields;
       continue;
@@ -62,6 +54,17 @@ std::vector<std::string> field_words(const std::string& field) {
   std::vector<std::string> words;
   for (std::string word; stream >> word;) words.push_back(word);
   return words;
+}
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(kSpaces);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
+}
+
+bool holds_nothing(const std::string& line) {
+  const std::string text = trim(line);
+  return text.empty() || text.front() == '#';
 }
 
 }  // namespace rc

@@ -20,4 +20,11 @@ std::vector<TableRow> read_table(const std::string& path, std::string* error);
 // A field's words, separated by spaces (a list column: args, files, routines).
 std::vector<std::string> field_words(const std::string& field);
 
+// The text with the spaces around it taken off.
+std::string trim(const std::string& text);
+
+// True for a line of our text files that holds nothing to read: blank, or
+// a # comment (the tables and the check cases alike).
+bool holds_nothing(const std::string& line);
+
 }  // namespace rc
