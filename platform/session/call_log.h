@@ -89,6 +89,8 @@ class CallLog {
   // The program waits at its latest call, or at the call about to wait,
   // from now on (on), or no longer; the readers are told at once.
   void set_waiting(bool on);
+  // Whether the program waits now. The program's thread only.
+  bool waiting() const { return waiting_; }
   // Hands the calls kept so far to the readers.
   void publish();
 
