@@ -55,7 +55,7 @@ TEST_F(ScreenTextsTest, PictureTextsGoWithCleardeviceAndModeSwitches) {
   EXPECT_EQ(shown(), Texts{});
   outtextxy(50, 400, "Рисуем фигуру");
   writetext("Нажмите клавишу");
-  EXPECT_EQ(shown(), (Texts{"Рисуем фигуру", "Нажмите клавишу"}));
+  EXPECT_EQ(shown(), (Texts{"Нажмите клавишу", "Рисуем фигуру"})) << "the console's first line stands higher";
   cleardevice();
   EXPECT_EQ(shown(), Texts{});
   outtext("Перенос");
@@ -78,6 +78,24 @@ TEST_F(ScreenTextsTest, TextsBelongToTheirPage) {
   setactivepage(1);
   cleardevice();
   EXPECT_EQ(shown(), Texts{});
+}
+
+// The console's lines over the picture scroll up with it: a prompt
+// scrolled off the top is gone, one written again lower down stays, and
+// the texts stand in their order on the screen, the console's among the
+// page's own.
+TEST_F(ScreenTextsTest, ScrolledOffTheTopTheyAreGone) {
+  constexpr int kRows = 480 / 16;  // the console's rows over the high mode
+  start_graphics(VGAHI);
+  outtextxy(50, 400, "Рисуем фигуру");
+  writeline("Введите число ребер");
+  writeline("Нажмите клавишу");
+  for (int row = 2; row < kRows - 1; ++row) writeline("Введите x1");
+  EXPECT_EQ(shown(), (Texts{"Введите число ребер", "Нажмите клавишу", "Введите x1", "Рисуем фигуру"}));
+  writeline("Введите x1");
+  writeline("Нажмите клавишу");
+  EXPECT_EQ(shown(), (Texts{"Введите x1", "Рисуем фигуру", "Нажмите клавишу"}))
+      << "the first line scrolled off, the second too, then written again at the bottom";
 }
 
 // A view polls: unchanged texts are not handed over again.
