@@ -53,6 +53,9 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_flag("--trace-sites", options.trace_sites,
                "with --trace, end each line with @FILE:LINE, where the call stands in the sources "
                "(FILE relative to their root)");
+  app.add_flag("--trace-depth", options.trace_depth,
+               "with --trace, end each line with depth N: how many of the program's own routines are "
+               "active at the call (program_main counts 1), after the site under --trace-sites");
   app.add_option("--record", options.record_path,
                  "record what the screen shows as an animated GIF: in program time when headless, "
                  "in real time in the window");

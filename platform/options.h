@@ -29,6 +29,7 @@ struct Options {
   std::string snapshot_dir;   // where 001.png, 002.png, ... go
   std::string trace_path;     // where the call trace goes
   bool trace_sites = false;   // each trace line ends with " @FILE:LINE", where the call stands
+  bool trace_depth = false;   // each trace line ends with " depth N", the program's routines active at the call
   std::string record_path;    // where the animated GIF of the run goes
   std::optional<uint64_t> seed;
   std::optional<long> time_limit_ms;

@@ -124,9 +124,10 @@ bool Trace::open(const std::string& path, std::string* error) {
   return file_ != nullptr;
 }
 
-void Trace::write(const TraceLine& line, std::optional<CallSite> site) {
+void Trace::write(const TraceLine& line, std::optional<CallSite> site, std::optional<uint32_t> depth) {
   std::fputs(line.str().c_str(), file_);
   if (site) std::fprintf(file_, " @%.*s:%u", static_cast<int>(site->file.size()), site->file.data(), site->line);
+  if (depth) std::fprintf(file_, " depth %u", static_cast<unsigned>(*depth));
   std::fputc('\n', file_);
 }
 

@@ -1,7 +1,8 @@
 // The call trace: one line per service call, "<ms> <name> <args>[ -> <result>]",
 // so students can read what an algorithm asked of the screen and tests can
 // check it call by call; under --trace-sites each line ends with the
-// call's site, " @FILE:LINE".
+// call's site, " @FILE:LINE", and under --trace-depth with the number of
+// the program's routines active at the call, " depth N", after the site.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -95,8 +96,10 @@ class Trace {
   // Opens the trace file; false with a reason when it cannot be created.
   bool open(const std::string& path, std::string* error);
   bool on() const { return file_ != nullptr; }
-  // Writes the line, ended by " @FILE:LINE" when a site is given.
-  void write(const TraceLine& line, std::optional<CallSite> site = std::nullopt);
+  // Writes the line, ended by " @FILE:LINE" when a site is given and then
+  // by " depth N" when a depth is.
+  void write(const TraceLine& line, std::optional<CallSite> site = std::nullopt,
+             std::optional<uint32_t> depth = std::nullopt);
   // Puts out what is written so far, so a reader of the file sees the calls up to a wait.
   void flush();
   void close();

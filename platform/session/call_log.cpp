@@ -19,6 +19,7 @@ void CallLog::publish() {
   handed_.waits_site = waits_site_;
   handed_.waiting = waiting_;
   ++handed_version_;
+  routines_.publish();
 }
 
 LoggedCall CallLog::written(const Kept& call, uint64_t number) {

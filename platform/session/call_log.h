@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "call_site.h"
+#include "routine_stack.h"
+#include "session/routine_log.h"
 #include "trace.h"
 
 namespace rc {
@@ -83,6 +85,7 @@ class CallLog {
   // readers), and is kept once it has them: until then, while the program
   // waits, the readers see it as the latest call.
   void about_to_wait(const char* name, const SourceLocation& site) {
+    routine_line(site.line());
     waits_in_ = name;
     waits_site_ = site;
   }
@@ -91,8 +94,12 @@ class CallLog {
   void set_waiting(bool on);
   // Whether the program waits now. The program's thread only.
   bool waiting() const { return waiting_; }
-  // Hands the calls kept so far to the readers.
+  // Hands the calls kept so far to the readers, and the stack of the
+  // program's routines as it stands.
   void publish();
+  // The stack of the program's routines, handed over with the calls.
+  RoutineLog& routines() { return routines_; }
+  const RoutineLog& routines() const { return routines_; }
 
   // The latest call kept; an empty one before the first. The program's thread only.
   LoggedCall newest() const;
@@ -119,6 +126,7 @@ class CallLog {
   static LoggedCall written(const Kept& call, uint64_t number);
 
   bool on_ = false;
+  RoutineLog routines_;
   // a listener that is never armed, until set_listener
   static constexpr std::atomic<bool> kNeverArmed{false};
 

@@ -44,9 +44,15 @@ Watchers::~Watchers() = default;
 
 // The log keeps the line first: it may hold the program there, before the
 // call's line is in the trace, as before the call is made.
+// The innermost routine stands at the call from before it is kept, so a
+// hold there shows the stack where the program stands.
 void Watchers::call(const SourceLocation& site) {
+  routine_line(site.line());
   const TraceLine& line = calls_.on() ? calls_.keep(site) : unlogged_line_;
-  if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(call_site(site)) : std::nullopt);
+  if (trace_.on()) {
+    trace_.write(line, options_.trace_sites ? std::optional(call_site(site)) : std::nullopt,
+                 options_.trace_depth ? std::optional(routine_depth()) : std::nullopt);
+  }
 }
 
 void Watchers::snapshot() {
@@ -71,7 +77,9 @@ void Watchers::record(double from, double until) {
 
 // The history compares only the rows drawn since the last picture, read
 // where they lie, so a wait after one pixel costs a row, not a page.
+// The depth is sampled at every wait, kept or not, for the depth meter.
 void Watchers::keep(double at) {
+  calls_.routines().sample(at);
   if (!history_) return;
   const KeptPicture picture = kept_(kept_scratch_);
   std::lock_guard lock(history_mutex_);

@@ -64,7 +64,8 @@ class Watchers {
   void record(double from, double until);
 
   // Keeps the shown picture in the history, when one is kept and the
-  // picture changed, as shown at program time `at` after the latest call.
+  // picture changed, as shown at program time `at` after the latest call;
+  // samples the depth of the program's routines for the depth meter.
   void keep(double at);
   // Calls `read` with the history locked, so that another thread (a window
   // presenting while the program runs) reads it whole; false, without the

@@ -1,0 +1,52 @@
+# The programs' own routines on the shadow stack (platform/routine_stack.h):
+# every C++ file of a program's own targets is compiled through
+# tools/routine_frames.py, which gives the compiler a copy of it with the
+# routines' frames and the lines of their calls, every line where it was.
+# The platform's targets, the embedded texts and the check kit's plain
+# twins (which take the students' files) compile as they are.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(rasterclass_routine_frames_tool ${PROJECT_SOURCE_DIR}/tools/routine_frames.py)
+
+# Compiles the program's own targets that `target` is or links through the
+# tool, each knowing the routines of the files it can call: its own and
+# those of the targets it links.
+function(rasterclass_routine_frames target)
+  set(platform "${PROJECT_SOURCE_DIR}/platform")
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    get_target_property(folder ${current} SOURCE_DIR)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" NORMALIZE inside_root)
+    cmake_path(IS_PREFIX platform "${folder}" NORMALIZE in_platform)
+    if(imported OR NOT inside_root OR in_platform)
+      continue()
+    endif()
+    get_target_property(launcher ${current} CXX_COMPILER_LAUNCHER)
+    if(NOT launcher)
+      set(callable "")
+      rasterclass_linked_sources(${current} callable)
+      list(FILTER callable INCLUDE REGEX "\\.cpp$")
+      list(TRANSFORM callable PREPEND "${PROJECT_SOURCE_DIR}/")
+      set_property(TARGET ${current} PROPERTY CXX_COMPILER_LAUNCHER
+                   ${Python3_EXECUTABLE} ${rasterclass_routine_frames_tool} --root ${PROJECT_SOURCE_DIR}
+                   --routines-from ${callable} --)
+      get_target_property(sources ${current} SOURCES)
+      if(sources)
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${current} PROPERTIES
+                                    OBJECT_DEPENDS ${rasterclass_routine_frames_tool})
+      endif()
+    endif()
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(linked ${current} ${property})
+      if(linked)
+        list(APPEND pending ${linked})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
