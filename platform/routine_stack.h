@@ -5,9 +5,11 @@
 // call's depth.
 //
 // The build puts the programs' routines on it (tools/routine_frames.py):
-// each routine's body begins with a RoutineFrame, each call of another
-// routine stores its line with routine_line, and the table of a file's
-// routines names them. The platform's own functions and the standard
+// each routine's body begins with enter_routine and leaves by
+// leave_routine, at its end or at a return, each call of another routine
+// stores its line with routine_line, and the table of a file's routines
+// names them. A routine left by an exception, which ends the run, stays
+// on the stack, where the run ended; a new run's log starts it afresh. The platform's own functions and the standard
 // library's are never on it. A routine's call costs a few stores and a
 // comparison: its frame's place, the depth, and the deepest and shallowest
 // depth since the watchers last looked (session/routine_log.h).
@@ -50,22 +52,28 @@ extern RoutineStackState g_routine_stack;
 // Makes room for a frame more, when the stack is full.
 [[gnu::cold]] void grow_routine_stack();
 
-// The frame of one routine, made first in its body: on the stack while the
-// body runs, also when it is left by an exception (the end of the run).
-class RoutineFrame {
- public:
-  explicit RoutineFrame(const Routine& routine) {
-    RoutineStackState& s = g_routine_stack;
-    if (s.depth + 1 == s.capacity) [[unlikely]] grow_routine_stack();
-    s.frames[++s.depth] = ActiveRoutine{&routine, routine.line};
-    if (s.depth > s.high) s.high = s.depth;
-  }
-  ~RoutineFrame() {
-    RoutineStackState& s = g_routine_stack;
-    if (--s.depth < s.low) s.low = s.depth;
-  }
-  RoutineFrame(const RoutineFrame&) = delete;
-  RoutineFrame& operator=(const RoutineFrame&) = delete;
+// `routine` begins: it is on the stack until it leaves.
+inline void enter_routine(const Routine& routine) {
+  RoutineStackState& s = g_routine_stack;
+  if (s.depth + 1 == s.capacity) [[unlikely]] grow_routine_stack();
+  s.frames[++s.depth] = ActiveRoutine{&routine, routine.line};
+  if (s.depth > s.high) s.high = s.depth;
+}
+
+// The innermost routine leaves.
+inline void leave_routine() {
+  RoutineStackState& s = g_routine_stack;
+  if (--s.depth < s.low) s.low = s.depth;
+}
+
+// Leaves the innermost routine as it goes: made in the block of a return,
+// it leaves once the return's value is made, and the calls that make it
+// ran inside the routine.
+struct RoutineLeave {
+  RoutineLeave() = default;
+  ~RoutineLeave() { leave_routine(); }
+  RoutineLeave(const RoutineLeave&) = delete;
+  RoutineLeave& operator=(const RoutineLeave&) = delete;
 };
 
 // The innermost routine now stands at `line`.

@@ -3,7 +3,8 @@
 // it shows each moment's picture, call, line and the English of the texts
 // that stood then, exactly as kept; it goes to a call's number or a
 // program time, says what a capped history let go, and, on the teaching
-// controls, shows the call the program waits in.
+// controls, shows the call the program waits in and the chain of the
+// program's routines it stands in.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,8 +18,10 @@
 #include "console.h"
 #include "history.h"
 #include "options.h"
+#include "rasterfill.h"
 #include "screen.h"
 #include "support/case_names.h"
+#include "support/fill_model.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
 #include "support/test_controls.h"
@@ -326,6 +329,56 @@ const WaitCase kWaitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TeachingView, Waits, ::testing::ValuesIn(kWaitCases), CaseName{});
+
+// Held in the delay of every pixel of a 4-connected fill, stepped from one
+// to the next, the view shows the fill as one row folding its frames, at
+// the delay's line, as deep as a model of the recursion says; the deepest
+// counts the calls that found their pixel filled, and the edge's test.
+TEST(TeachingView, ShowsTheStackWhereTheProgramIsHeld) {
+  auto device = std::make_unique<TestControls>();
+  TestControls& controls = *device;
+  Options options;
+  options.program = "test";
+  Session session(options, controls);
+  set_session(&session);
+  session.log_calls(true);
+  controls.show_when_held([&] { session.show_held(); });
+  controls.start();
+  TeachingView view(session.watchers());
+  int16_t driver = DETECT, mode = 0;
+  initgraph(driver, mode, "");
+  setcolor(YELLOW);
+  rectangle(100, 100, 104, 103);
+  Grid grid;
+  grid.outline(100, 100, 104, 103, YELLOW);
+  FillModel model;
+  seed_model(grid, 101, 101, BLACK, LIGHTBLUE, std::vector<Step>{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}, 1, model);
+
+  std::vector<std::vector<StackRow>> shown;
+  std::function<void()> look = [&] {
+    view.refresh();
+    shown.push_back(view.stack());
+    EXPECT_EQ(view.depth(), shown.back().empty() ? 0 : shown.back()[0].count);
+    controls.meanwhile = look;
+    controls.step();
+  };
+  controls.meanwhile = look;
+  controls.pause(true);
+  Link4(101, 101, BLACK, LIGHTBLUE);
+  std::vector<std::vector<StackRow>> expected;
+  for (const Drawn& pixel : model.drawn) expected.push_back({{"Link4", "rasterfill/rasterfill.cpp", 112, pixel.depth}});
+  EXPECT_EQ(shown, expected);
+  controls.meanwhile = [] {};
+  controls.pause(false);
+  // the stack is handed over with the calls, at the call after a look
+  view.refresh();
+  setcolor(WHITE);
+  view.refresh();
+  EXPECT_TRUE(view.stack().empty());
+  EXPECT_EQ(view.deepest(), model.deepest);
+  EXPECT_EQ(routine_label(StackRow{"Link4", "", 112, 2401}), "Link4 \u00d7 2,401");
+  set_session(nullptr);
+}
 
 TEST(TeachingView, ReadsASiteAsAFileAndALine) {
   const SourcePlace place = source_place("polyfill/fills.cpp:42");

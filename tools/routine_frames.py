@@ -9,19 +9,24 @@ The build runs it in front of the compiler for the programs' own files
 It writes beside the object a copy of the source that the compiler reads in
 its place, every line where it was: at the top a table of the routines the
 file defines at namespace scope, each with its name, its file relative to
-ROOT and its line; at the opening brace of each routine's body a frame that
-puts it on the shadow stack for as long as the body runs
-(platform/routine_stack.h); and around each call of one of the program's
-routines (any defined in the files of --routines-from) the line of that
-call, stored in the caller's frame. A `#line` directive names the original
-file, so the compiler's messages, the services' call sites and the
-debugger see the source as written. A file that defines no routine is
-compiled as it is.
+ROOT and its line; at the opening brace of each routine's body its entry
+onto the shadow stack (platform/routine_stack.h), and its leaving at each
+of its returns and at its closing brace; and around each call of one of
+the program's routines (any defined in the files of --routines-from) the
+line of that call, stored in the caller's frame. A `#line` directive names
+the original file, so the compiler's messages, the services' call sites
+and the debugger see the source as written. A file that defines no routine
+is compiled as it is.
 
 The compiler that the page is built with instruments every function of a
 file, those of the standard library's headers too, and passes each one
 the caller's address, which the page can only find from a JavaScript stack
-trace, so this is done on the source instead, the same for both builds.
+trace, so this is done on the source instead, the same for both builds. A
+routine leaves at its returns rather than by a destructor in its body,
+since the page's exceptions would then route every call the body makes
+through JavaScript, to run that destructor should the call throw: a
+routine left by an exception (the end of the run) stays on the stack,
+where the run ended.
 """
 import os
 import re
@@ -159,6 +164,52 @@ def definitions(tokens):
     return found
 
 
+def nested_bodies(tokens, first, last):
+    """The braces between tokens `first` and `last` that open a body of their
+    own, a lambda's or a local type's, whose returns are not the routine's:
+    (opening, closing) pairs."""
+    found = []
+    index = first
+    while index < last:
+        text = tokens[index].text
+        opening = None
+        before = tokens[index - 1]
+        # a lambda's introducer, not a subscript after a name, a call or a subscript
+        if text == "[" and not (before.kind == "name" or before.text in (")", "]")):
+            closing = matching(tokens, index, "[", "]", 1)
+            opening = closing
+            while opening is not None and opening < last and tokens[opening].text not in ("{", ";"):
+                opening += 1
+        elif text in TYPE_WORDS:
+            opening = index
+            while opening < last and tokens[opening].text not in ("{", ";"):
+                opening += 1
+        if opening is not None and opening < last and tokens[opening].text == "{":
+            end = matching(tokens, opening, "{", "}", 1)
+            if end is not None:
+                found.append((opening, end))
+                index = end
+        index += 1
+    return found
+
+
+def returns(tokens, first, last):
+    """The routine's own return statements between tokens `first` and `last`:
+    (the `return`, the `;` that ends it)."""
+    nested = nested_bodies(tokens, first, last)
+    found = []
+    for index in range(first, last):
+        if tokens[index].text != "return" or any(opening < index < end for opening, end in nested):
+            continue
+        end, depth = index + 1, 0
+        while end < last and not (depth == 0 and tokens[end].text == ";"):
+            depth += tokens[end].text in ("(", "[", "{")
+            depth -= tokens[end].text in (")", "]", "}")
+            end += 1
+        found.append((index, end))
+    return found
+
+
 def calls(tokens, first, last, names):
     """The calls of the program's routines between tokens `first` and `last`:
     (name token, closing parenthesis)."""
@@ -203,7 +254,12 @@ def rewritten(text, path, root, names):
     table = []
     for number, (name, body, end) in enumerate(found):
         table.append("{%s, %s, %d}" % (c_string(routine_name(tokens, name)), c_string(relative), tokens[name].line))
-        insertions.append((tokens[body].end, 0, " rc::RoutineFrame rc_routine_frame_(rc_routines_[%d]);" % number))
+        insertions.append((tokens[body].end, 0, " rc::enter_routine(rc_routines_[%d]);" % number))
+        insertions.append((tokens[end].start, 0, "rc::leave_routine(); "))
+        # the routine leaves once its value is made, as a block's object goes
+        for start, semicolon in returns(tokens, body + 1, end):
+            insertions.append((tokens[start].start, 1, "{ rc::RoutineLeave rc_leave_; "))
+            insertions.append((tokens[semicolon].end, 0, " }"))
         for call, closing in calls(tokens, body + 1, end, names):
             insertions.append((tokens[call].start, 1, "(rc::routine_line(%d), " % tokens[call].line))
             insertions.append((tokens[closing].end, 0, ")"))

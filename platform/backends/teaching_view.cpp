@@ -65,6 +65,19 @@ std::optional<MomentTarget> read_moment_target(std::string_view text) {
   return MomentTarget{MomentTarget::Kind::Time, 0, seconds * kMsPerSecond};
 }
 
+// Digits in threes, as the course's texts write counts.
+std::string routine_label(const StackRow& row) {
+  if (row.count <= 1) return row.function;
+  const std::string digits = std::to_string(row.count);
+  constexpr size_t kGroup = 3;
+  std::string label = row.function + " \u00d7 ";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % kGroup == 0) label += ',';
+    label += digits[i];
+  }
+  return label;
+}
+
 TeachingView::TeachingView(Watchers& watchers) : watchers_(watchers) {}
 
 bool TeachingView::refresh() {
@@ -79,6 +92,8 @@ bool TeachingView::refresh() {
     live_waiting_ = latest.waiting;
     changed = !in_history_;
   }
+  // the stack and the meter are the live program's, in the history too
+  if (watchers_.calls().routines().latest(routines_version_, routines_)) changed = true;
   std::vector<std::string> texts;
   if (watchers_.texts().latest(texts_version_, texts)) {
     live_glosses_ = program_glosses().english_of(texts);

@@ -2,10 +2,11 @@
 // the window's panel and the page's alike, so that both show the same: the
 // line of the latest service call in the program's sources (the call the
 // program waits in, while it waits for a key or in a long delay), that call
-// and the seven before it, the English of the texts on the screen, and,
-// while the program is held, the moment of the history the user has
-// stepped back to, with its picture, its call and the English of the texts
-// that stood then.
+// and the seven before it, the English of the texts on the screen, the
+// chain of the program's own routines that it stands in and how deep it
+// has nested over the run, and, while the program is held, the moment of
+// the history the user has stepped back to, with its picture, its call and
+// the English of the texts that stood then.
 //
 // The view lives on the back-end's thread; it reads the run through the
 // watchers' thread-safe snapshots (the call log, the screen texts, the
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "image.h"
+#include "session/routine_log.h"
 
 namespace rc {
 
@@ -45,6 +47,10 @@ struct MomentTarget {
 // Reads a moment to go to; none for text that is neither (blanks around
 // it are allowed; no sign, no exponent).
 std::optional<MomentTarget> read_moment_target(std::string_view text);
+
+// A row of the stack as both views label it: "Link4", or "Link4 × 2,401"
+// for a row that folds 2,401 frames.
+std::string routine_label(const StackRow& row);
 
 // Where the history stands: positions count every picture kept, the
 // oldest still kept at `first` (taken at `first_ms` of program time), the
@@ -85,6 +91,25 @@ class TeachingView {
   // one, in the order they stand on it: top to bottom, then left to right.
   const std::vector<std::string>& glosses() const { return in_history_ ? moment_glosses_ : live_glosses_; }
 
+  // --- the program's own routines, as the program stands now ---
+  // These are the live program's, in the history too: exact while it is
+  // held (before the call it is held at, or in the wait it is held in), and
+  // while it runs as of the latest picture shown.
+  // The chain from program_main to the innermost routine, innermost first,
+  // each row with the line it stands at (the innermost at its latest call's
+  // line) and the frames it folds; empty before the program's first routine.
+  const std::vector<StackRow>& stack() const { return routines_.rows; }
+  // How many routines are active now (program_main counts 1), and the most
+  // that have been at once in the run.
+  uint32_t depth() const { return routines_.depth; }
+  uint32_t deepest() const { return routines_.deepest; }
+  // The program time at which the deepest was first seen, as of the wait
+  // that followed it, in milliseconds.
+  double deepest_ms() const { return routines_.deepest_at; }
+  // The depth over program time, for a meter: spans of the run in order,
+  // each with the shallowest and deepest depth it saw.
+  const std::vector<DepthSpan>& depth_series() const { return routines_.series; }
+
   // --- the history, while the program is held ---
   // Whether a moment of the history is shown, rather than the live picture.
   bool in_history() const { return in_history_; }
@@ -118,7 +143,8 @@ class TeachingView {
   bool show_moment(size_t position);
 
   Watchers& watchers_;
-  uint64_t calls_version_ = 0, texts_version_ = 0;
+  uint64_t calls_version_ = 0, texts_version_ = 0, routines_version_ = 0;
+  RoutineView routines_;
   std::vector<std::string> live_calls_;  // latest first
   SourcePlace live_place_;
   uint64_t live_number_ = 0;

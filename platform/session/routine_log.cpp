@@ -84,9 +84,10 @@ void DepthSeries::add(double at, uint32_t low, uint32_t high) {
   }
 }
 
+// The routines a run before left by an exception are gone with that run.
 RoutineLog::RoutineLog() {
   RoutineStackState& s = g_routine_stack;
-  s.low = s.high = s.depth;
+  s.depth = s.low = s.high = 0;
 }
 
 void RoutineLog::sample(double at) {

@@ -73,7 +73,8 @@ struct RoutineView {
 
 class RoutineLog {
  public:
-  // A log of a new run: the deepest and shallowest depth count from now.
+  // A log of a new run, whose stack starts empty: the deepest and
+  // shallowest depth count from now.
   RoutineLog();
   // At a wait, at program time `at`: the depths since the last sample go
   // into the series. The program's thread only.
