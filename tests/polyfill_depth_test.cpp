@@ -22,11 +22,12 @@ namespace {
 // The line-by-line fill as LineFill runs it: at `depth` the run of the
 // row between bounding pixels (the border or the fill colour), then for
 // each of its pixels the helper one deeper, above and then below, which
-// enters the fill again, two deeper, where the pixel is unfilled; every
-// call of either tests pixels and the screen's edge a routine deeper.
+// enters the fill again, two deeper, where the pixel is unfilled. Their
+// tests of pixels and of the screen's edge call nothing and are never on
+// the stack.
 void line_model(Grid& grid, int x, int y, int colour, int border, uint32_t depth, FillModel& model) {
   const auto bounds = [&](int at_x, int at_y) { return grid.at(at_x, at_y) == border || grid.at(at_x, at_y) == colour; };
-  model.reached(depth + 1);
+  model.reached(depth);
   if (!grid.inside(x, y) || bounds(x, y)) return;
   int left = x, right = x;
   while (left >= 0 && !bounds(left, y)) --left;
@@ -36,7 +37,7 @@ void line_model(Grid& grid, int x, int y, int colour, int border, uint32_t depth
   model.drawn.push_back(Drawn{left, y, right, depth});
   for (int i = left; i <= right; ++i) {
     for (const int row : {y - 1, y + 1}) {
-      model.reached(depth + 2);
+      model.reached(depth + 1);
       if (grid.inside(i, row) && !bounds(i, row)) line_model(grid, i, row, colour, border, depth + 2, model);
     }
   }

@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(SecondScreen, SeedFillDepth, ::testing::ValuesIn(kSeedF
 
 // The span fill as FillFigure runs it: a run of the row bounded by the
 // boundary or the fill colour, drawn at `depth` unless a pixel wide, then
-// the calls above and below each of its pixels; each call tests the
-// screen's edge, and the scans test pixels, a routine deeper.
+// the calls above and below each of its pixels. Its tests of the screen's
+// edge and of the pixels it scans call nothing and are never on the stack.
 void span_model(Grid& grid, int x, int y, int boundary, int colour, uint32_t depth, FillModel& model) {
-  model.reached(depth + 1);
+  model.reached(depth);
   if (!grid.inside(x, y) || grid.at(x, y) == boundary) return;
   const auto stops = [&](int at) { return grid.at(at, y) == boundary || grid.at(at, y) == colour; };
   int x1 = x, x2 = x;

@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(TeachingView, Waits, ::testing::ValuesIn(kWaitCases), C
 // Held in the delay of every pixel of a 4-connected fill, stepped from one
 // to the next, the view shows the fill as one row folding its frames, at
 // the delay's line, as deep as a model of the recursion says; the deepest
-// counts the calls that found their pixel filled, and the edge's test.
+// counts the calls that found their pixel filled.
 TEST(TeachingView, ShowsTheStackWhereTheProgramIsHeld) {
   auto device = std::make_unique<TestControls>();
   TestControls& controls = *device;

@@ -13,7 +13,11 @@ ROOT and its line; at the opening brace of each routine's body its entry
 onto the shadow stack (platform/routine_stack.h), and its leaving at each
 of its returns and at its closing brace; and around each call of one of
 the program's routines (any defined in the files of --routines-from) the
-line of that call, stored in the caller's frame. A `#line` directive names
+line of that call, stored in the caller's frame. A routine that calls no
+function but getpixel, the one service that writes no trace line, is never
+on the stack when the program makes a call or waits, so neither the trace
+nor a view could see it there: it is left as it is, and so are its calls,
+which the fills make for every pixel they scan. A `#line` directive names
 the original file, so the compiler's messages, the services' call sites
 and the debugger see the source as written. A file that defines no routine
 is compiled as it is.
@@ -50,6 +54,8 @@ TOKEN = re.compile(
     re.VERBOSE | re.DOTALL,
 )
 
+# The service a routine may call and still be a leaf: it writes no trace line.
+UNTRACED_CALLS = {"getpixel"}
 # Words that stand before a parenthesis without naming a routine.
 KEYWORDS = {
     "if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "decltype", "noexcept",
@@ -228,14 +234,30 @@ def calls(tokens, first, last, names):
     return found
 
 
+def calls_anything(tokens, first, last):
+    """Whether the tokens between `first` and `last` call a function that
+    could be a service or a routine: an unqualified name, not a member's,
+    before a parenthesis, getpixel apart."""
+    for index in range(first, last):
+        token = tokens[index]
+        if token.kind != "name" or tokens[index + 1].text != "(" or token.text in KEYWORDS:
+            continue
+        if tokens[index - 1].text in (".", "->", "::") or token.text in UNTRACED_CALLS:
+            continue
+        return True
+    return False
+
+
 def routine_names(paths):
-    """The names of the routines that the files at `paths` define."""
+    """The names of the routines that the files at `paths` define and that
+    go on the stack: those that call something."""
     names = set()
     for path in paths:
         with open(path, encoding="utf-8") as source:
             tokens = tokens_of(source.read())
-        for name, _, _ in definitions(tokens):
-            names.add(tokens[name].text)
+        for name, body, end in definitions(tokens):
+            if calls_anything(tokens, body + 1, end):
+                names.add(tokens[name].text)
     return names
 
 
@@ -246,7 +268,7 @@ def c_string(text):
 def rewritten(text, path, root, names):
     """The source with its routines' frames and calls' lines, or None when it defines no routine."""
     tokens = tokens_of(text)
-    found = definitions(tokens)
+    found = [found for found in definitions(tokens) if calls_anything(tokens, found[1] + 1, found[2])]
     if not found:
         return None
     relative = os.path.relpath(path, root) if os.path.commonpath([path, root]) == root else path

@@ -86,24 +86,26 @@ void DepthSeries::add(double at, uint32_t low, uint32_t high) {
 
 // The routines a run before left by an exception are gone with that run.
 RoutineLog::RoutineLog() {
-  RoutineStackState& s = g_routine_stack;
-  s.depth = s.low = s.high = 0;
+  g_routine_stack.top = g_routine_stack.frames;
+  reset_routine_high();
 }
 
+// The shallowest depth between two waits is not kept, which would cost
+// every routine's return a comparison: a span's shallowest is that of the
+// waits it holds.
 void RoutineLog::sample(double at) {
-  RoutineStackState& s = g_routine_stack;
-  series_.add(at, s.low, s.high);
-  s.low = s.high = s.depth;
+  series_.add(at, routine_depth(), g_routine_stack.high);
+  reset_routine_high();
 }
 
 uint32_t RoutineLog::deepest() const { return std::max(series_.deepest(), g_routine_stack.high); }
 
 void RoutineLog::publish() {
   const RoutineStackState& s = g_routine_stack;
-  std::vector<StackRow> rows = stack_rows(s.frames, s.depth);
+  std::vector<StackRow> rows = stack_rows(s.frames, routine_depth());
   std::lock_guard lock(mutex_);
   handed_.rows = std::move(rows);
-  handed_.depth = s.depth;
+  handed_.depth = routine_depth();
   handed_.deepest = deepest();
   // deeper than any wait has seen: reached since the latest of them
   const bool since_last_wait = s.high > series_.deepest();

@@ -4,8 +4,8 @@
 // the deepest of the run, and the depth over program time for a meter.
 //
 // The program's thread samples the depth at every wait, into a series of
-// at most kSpans spans of program time, each with the shallowest and the
-// deepest depth it saw; when full, neighbouring spans are joined, so the
+// at most kSpans spans of program time, each with the shallowest depth
+// of its waits and the deepest of its whole time; when full, neighbouring spans are joined, so the
 // series covers the whole run at a coarser grain. It hands the stack and
 // the series over (publish()) whenever the call log hands its calls over,
 // and readers on any thread read that copy under a mutex.
@@ -37,7 +37,8 @@ struct StackRow {
 constexpr size_t kLongestCycle = 3;
 std::vector<StackRow> stack_rows(const ActiveRoutine* frames, uint32_t depth);
 
-// A stretch of program time and the depths seen in it.
+// A stretch of program time, the shallowest depth at its waits and the
+// deepest in all of it.
 struct DepthSpan {
   double from_ms = 0, to_ms = 0;
   uint32_t low = 0, high = 0;

@@ -51,11 +51,11 @@ struct Step {
 
 // A seed fill that paints the pixels of colour `old_colour` around (x, y)
 // a pixel a call at `depth`, and calls itself on the neighbours in the
-// order of `steps`; each call first tests the screen's edge, a routine one
-// deeper.
+// order of `steps`. Its test of the screen's edge calls nothing and is
+// never on the stack.
 inline void seed_model(Grid& grid, int x, int y, int old_colour, int colour, std::span<const Step> steps,
                        uint32_t depth, FillModel& model) {
-  model.reached(depth + 1);
+  model.reached(depth);
   if (!grid.inside(x, y) || grid.at(x, y) != old_colour || old_colour == colour) return;
   grid.set(x, y, colour);
   model.drawn.push_back(Drawn{x, y, x, depth});
