@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -40,6 +41,7 @@ void Raster::set_visual_page(int page) {
 }
 
 void Raster::clear(int colour) {
+  if (call_) [[unlikely]] mark_run(active_, 0, static_cast<size_t>(width_) * height_, colour);
   std::memset(active_pixels_, colour, static_cast<size_t>(width_) * height_);
   if (active_drawn_) drawn(*active_drawn_, 0, height_);
 }
@@ -50,6 +52,7 @@ void Raster::hline(int x1, int x2, int y, int colour) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, width_ - 1);
   if (x1 > x2) return;
+  if (call_) [[unlikely]] mark_run(active_, static_cast<size_t>(y) * width_ + x1, x2 - x1 + 1, colour);
   std::memset(active_pixels_ + y * width_ + x1, colour, x2 - x1 + 1);
   if (active_drawn_) drawn(*active_drawn_, y, y + 1);
 }
@@ -211,7 +214,9 @@ void Raster::glyph(int page, const uint8_t* bits, int rows, int x, int y, int in
       if (!inside(x + col, y + row)) continue;
       bool set = bits[row] & (0x80 >> col);
       if (!set && paper < 0) continue;
-      pixels[(y + row) * width_ + x + col] = static_cast<uint8_t>(set ? ink : paper);
+      const size_t index = static_cast<size_t>(y + row) * width_ + x + col;
+      if (call_) [[unlikely]] mark(page, index, set ? ink : paper);
+      pixels[index] = static_cast<uint8_t>(set ? ink : paper);
     }
   }
   if (active_drawn_) drawn(drawn_[page], std::max(y, 0), std::min(y + rows, height_));
@@ -221,9 +226,72 @@ void Raster::scroll_up(int page, int rows) {
   uint8_t* pixels = pages_[page].data();
   rows = std::min(rows, height_);
   const size_t kept = static_cast<size_t>(height_ - rows) * width_;
+  if (call_) [[unlikely]] {
+    // a pixel changes where the one that moves into its place differs
+    const size_t shift = static_cast<size_t>(rows) * width_;
+    for (size_t i = 0; i < kept; ++i) mark(page, i, pixels[i + shift]);
+    mark_run(page, kept, shift, 0);
+  }
   std::memmove(pixels, pixels + static_cast<size_t>(rows) * width_, kept);
   std::memset(pixels + kept, 0, static_cast<size_t>(rows) * width_);
   if (active_drawn_) drawn(drawn_[page], 0, height_);
+}
+
+void Raster::keep_changes(const uint64_t* call) {
+  call_ = call;
+  changing_.clear();
+  runs_.clear();
+}
+
+// A pixel is found in a call's runs by one comparison a run; the calls are
+// scanned newest first.
+std::vector<uint64_t> Raster::changes(int page, int x, int y, uint64_t up_to, size_t most) const {
+  std::vector<uint64_t> numbers;
+  if (!inside(x, y)) return numbers;
+  const auto index = static_cast<uint32_t>(static_cast<size_t>(y) * width_ + x);
+  for (auto call = changing_.rbegin(); call != changing_.rend() && numbers.size() < most; ++call) {
+    if (call->number > up_to || call->page != page) continue;
+    for (size_t r = call->first_run; r < call->end_run; ++r) {
+      if (index - runs_[r].start < runs_[r].length) {
+        // a call that changed the page twice, between pages, is one change
+        if (numbers.empty() || numbers.back() != call->number) numbers.push_back(call->number);
+        break;
+      }
+    }
+  }
+  return numbers;
+}
+
+void Raster::forget_changes_before(uint64_t number) {
+  const auto kept =
+      std::find_if(changing_.begin(), changing_.end(), [&](const ChangingCall& c) { return c.number >= number; });
+  if (kept == changing_.begin()) return;
+  const size_t first_run = kept == changing_.end() ? runs_.size() : kept->first_run;
+  changing_.erase(changing_.begin(), kept);
+  runs_.erase(runs_.begin(), runs_.begin() + static_cast<ptrdiff_t>(first_run));
+  for (ChangingCall& call : changing_) {
+    call.first_run -= first_run;
+    call.end_run -= first_run;
+  }
+}
+
+void Raster::mark(int page, size_t index, int colour) {
+  if (pages_[page][index] == colour) return;
+  changed_ = true;
+  const auto at = static_cast<uint32_t>(index);
+  if (changing_.empty() || changing_.back().number != *call_ || changing_.back().page != page)
+    changing_.push_back(ChangingCall{*call_, page, runs_.size(), runs_.size()});
+  ChangingCall& call = changing_.back();
+  if (call.end_run > call.first_run && runs_.back().start + runs_.back().length == at) {
+    ++runs_.back().length;
+    return;
+  }
+  runs_.push_back(ChangedRun{at, 1});
+  call.end_run = runs_.size();
+}
+
+void Raster::mark_run(int page, size_t index, size_t count, int colour) {
+  for (size_t i = index; i < index + count; ++i) mark(page, i, colour);
 }
 
 Raster::Rows Raster::take_drawn_rows(int page) {

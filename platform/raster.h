@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image.h"
@@ -74,10 +75,44 @@ class Raster {
   };
   Rows take_drawn_rows(int page);
 
+  // --- which calls changed each pixel ---
+  // While kept, every pixel that drawing changes on any page is noted
+  // with *call, the number of the call under way: each call that changes
+  // pixels keeps the runs of them it changed, so that a pixel's changes
+  // can be read back, newest first. A pixel drawn in the colour it has is
+  // not changed. Off (null) by default: the primitives then test one
+  // pointer a pixel.
+  void keep_changes(const uint64_t* call);
+  // The numbers of the calls numbered at most `up_to` that changed the
+  // pixel at (x, y) of `page`, newest first, at most `most` of them.
+  std::vector<uint64_t> changes(int page, int x, int y, uint64_t up_to, size_t most) const;
+  // Forgets the changes of the calls numbered below `number`.
+  void forget_changes_before(uint64_t number);
+  // Whether drawing changed a pixel since this was last asked.
+  bool take_changed() { return std::exchange(changed_, false); }
+
  private:
   // A pixel known to be inside, not counted as drawn: the primitives count
   // the rows they span once, rather than a pixel at a time.
-  void plot(int x, int y, int colour) { active_pixels_[y * width_ + x] = static_cast<uint8_t>(colour); }
+  void plot(int x, int y, int colour) {
+    if (call_) [[unlikely]] mark(active_, static_cast<size_t>(y) * width_ + x, colour);
+    active_pixels_[y * width_ + x] = static_cast<uint8_t>(colour);
+  }
+  // Notes the pixel at `index` of `page` about to be drawn in `colour`, and
+  // a run of `count` from there.
+  void mark(int page, size_t index, int colour);
+  void mark_run(int page, size_t index, size_t count, int colour);
+
+  // A run of pixels one call changed, by their index on the page.
+  struct ChangedRun {
+    uint32_t start, length;
+  };
+  // A call that changed pixels of one page, and where its runs stand.
+  struct ChangingCall {
+    uint64_t number;
+    int page;
+    size_t first_run, end_run;
+  };
   static void drawn(Rows& rows, int first_row, int end_row) {
     if (first_row < rows.first) rows.first = first_row;
     if (end_row > rows.end) rows.end = end_row;
@@ -92,6 +127,11 @@ class Raster {
   Rows* active_drawn_ = nullptr;  // the active page's, null until counted
   uint8_t* active_pixels_ = nullptr;
   std::vector<uint8_t> visited_;  // scratch mask of flood_fill, kept to avoid reallocating
+  // while changes are kept: the call under way, the calls that changed pixels, oldest first, and their runs
+  const uint64_t* call_ = nullptr;
+  std::vector<ChangingCall> changing_;
+  std::vector<ChangedRun> runs_;
+  bool changed_ = false;
 };
 
 }  // namespace rc

@@ -65,18 +65,6 @@ std::optional<MomentTarget> read_moment_target(std::string_view text) {
   return MomentTarget{MomentTarget::Kind::Time, 0, seconds * kMsPerSecond};
 }
 
-// Digits in threes, as the course's texts write counts.
-std::string routine_label(const StackRow& row) {
-  if (row.count <= 1) return row.function;
-  const std::string digits = std::to_string(row.count);
-  constexpr size_t kGroup = 3;
-  std::string label = row.function + " \u00d7 ";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % kGroup == 0) label += ',';
-    label += digits[i];
-  }
-  return label;
-}
 
 TeachingView::TeachingView(Watchers& watchers) : watchers_(watchers) {}
 
@@ -175,6 +163,90 @@ bool TeachingView::go_to(std::string_view text) {
 }
 
 void TeachingView::go_live() { in_history_ = false; }
+
+namespace {
+
+// A count in threes: "2,113".
+std::string grouped(uint64_t count) {
+  const std::string digits = std::to_string(count);
+  constexpr size_t kGroup = 3;
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % kGroup == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
+  // calls after the moment shown do not count
+  const uint64_t moment = in_history_ ? moment_number_ : UINT64_MAX;
+  // the last change and the one before it
+  constexpr size_t kChangesTold = 2;
+  const std::optional<PixelWriters> pixel = watchers_.pixel_writers(x, y, moment, kChangesTold);
+  if (!pixel) return std::nullopt;
+  PixelOrigin origin;
+  origin.x = x;
+  origin.y = y;
+  origin.colour = pixel->colour;
+  if (in_history_) {
+    if (x >= picture_.width || y >= picture_.height) return std::nullopt;
+    origin.colour = picture_.pixels[static_cast<size_t>(y) * picture_.width + x];
+  }
+  const uint64_t writer = pixel->calls.empty() ? 0 : pixel->calls[0];
+  const uint64_t before = pixel->calls.size() > 1 ? pixel->calls[1] : 0;
+  // the history starts at its oldest picture: a change before it is no moment to go to
+  uint64_t first_call = 0;
+  double first_ms = 0;
+  std::optional<size_t> after;
+  watchers_.read_history([&](const History& history) {
+    if (history.empty()) return;
+    first_call = history.at(history.first()).call_number;
+    first_ms = history.first_time();
+    if (writer == 0) return;
+    // the first picture kept once the call was made
+    size_t position = history.after_call(writer);
+    if (history.at(position).call_number < writer && position + 1 < history.end())
+      position = history.after(position);
+    after = position;
+    origin.ms = history.at(position).time;
+  });
+  if (writer == 0 || writer < first_call) {
+    origin.unchanged = true;
+    origin.since_ms = first_ms;
+    return origin;
+  }
+  origin.call_number = writer;
+  origin.before = before >= first_call ? before : 0;
+  if (const std::optional<WriterCall> call = watchers_.writer_call(writer)) {
+    origin.call = call->call;
+    origin.site = call->site;
+  }
+  return origin;
+}
+
+// Counts in threes, as the course's texts write them.
+std::string routine_label(const StackRow& row) {
+  return row.count <= 1 ? row.function : row.function + " \u00d7 " + grouped(row.count);
+}
+
+std::string TeachingView::origin_text(const PixelOrigin& origin) {
+  char head[64];
+  std::snprintf(head, sizeof head, "(%d, %d) colour %d", origin.x, origin.y, origin.colour);
+  std::string text = head;
+  if (origin.unchanged) {
+    char since[80];
+    std::snprintf(since, sizeof since, " \u00b7 unchanged since %.1f s, where the history starts",
+                  origin.since_ms / kMsPerSecond);
+    return text + since;
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f s", origin.ms / kMsPerSecond);
+  return text + " \u00b7 call " + grouped(origin.call_number) + " " + origin.call + " \u00b7 " + origin.site +
+         " \u00b7 " + time;
+}
 
 bool TeachingView::show_moment(size_t position) {
   std::optional<HistoryMoment> moment;

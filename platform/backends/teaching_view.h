@@ -65,6 +65,25 @@ struct HistorySpan {
   bool empty() const { return end == first; }
 };
 
+// Where a pixel of the picture shown got its colour.
+struct PixelOrigin {
+  int x = 0, y = 0;
+  int colour = 0;  // its palette index in the picture shown
+  // Not changed since the history starts (or since the view has kept
+  // which call changes a pixel): `since_ms` is when that was.
+  bool unchanged = false;
+  double since_ms = 0;
+  // Otherwise the last call, at or before the moment shown, that changed
+  // it: its number, the call with its arguments, its site, and the program
+  // time of the first picture kept after it.
+  uint64_t call_number = 0;
+  std::string call, site;
+  double ms = 0;
+  // The call that changed it before that one (0 for none, or before the
+  // history starts): the pixel's own history, one step further back.
+  uint64_t before = 0;
+};
+
 class TeachingView {
  public:
   explicit TeachingView(Watchers& watchers);
@@ -137,6 +156,17 @@ class TeachingView {
   bool go_to(std::string_view target);
   // The live picture again, as when the program is let go.
   void go_live();
+
+  // --- where a pixel came from, while the program is held ---
+  // The origin of the pixel at (x, y) of the picture shown, live or at the
+  // moment of the history shown; none off the picture, or while the
+  // program is not held. Exact to the call: of several calls between two
+  // pictures kept, the last that changed the pixel.
+  std::optional<PixelOrigin> pixel_origin(int x, int y) const;
+  // The text both views show for it: "(420, 150) colour 9 · call 2,113
+  // putpixel 420 150 9 · rasterfill/rasterfill.cpp:111 · 3.752 s", or
+  // "(420, 150) colour 0 · unchanged since 12.8 s, where the history starts".
+  static std::string origin_text(const PixelOrigin& origin);
 
  private:
   // Reads the moment at `position` of the history into the view.

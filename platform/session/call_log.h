@@ -103,6 +103,9 @@ class CallLog {
 
   // The latest call kept; an empty one before the first. The program's thread only.
   LoggedCall newest() const;
+  // The number of the call under way, once it is kept: where the raster
+  // reads the call that changes its pixels.
+  const uint64_t* number_under_way() const { return &count_; }
 
   // The calls handed over, oldest first (the one waiting last), when any
   // were handed over since `version` was read (which it updates; start

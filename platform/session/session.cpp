@@ -14,6 +14,7 @@ Session::Session(Options options, Device& device)
                 [this](IndexedImage& scratch) { return kept_picture(scratch); }),
       graphics_(device_.has_display()) {
   graphics_.watch_calls(watchers_.calls_watched());
+  watchers_.watch_writers(graphics_.raster());
   // the console scrolls the screen it writes on, and the texts on it with the pixels
   console_.on_scroll([this](int pixels) {
     watchers_.texts().scrolled(graphics_.on() ? graphics_.raster().visual_page() : ScreenTexts::kTextScreen, pixels);
@@ -29,6 +30,7 @@ Session::~Session() {
 void Session::log_calls(bool on) {
   watchers_.calls().set_on(on);
   graphics_.watch_calls(watchers_.calls_watched());
+  watchers_.watch_writers(graphics_.raster());
 }
 
 // --- the waits ---

@@ -1,11 +1,13 @@
 #include "session/watchers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "backends/device.h"
 #include "options.h"
+#include "raster.h"
 
 namespace rc {
 
@@ -48,6 +50,7 @@ Watchers::~Watchers() = default;
 // hold there shows the stack where the program stands.
 void Watchers::call(const SourceLocation& site) {
   routine_line(site.line());
+  if (writers_raster_) note_writer();
   const TraceLine& line = calls_.on() ? calls_.keep(site) : unlogged_line_;
   if (trace_.on()) {
     trace_.write(line, options_.trace_sites ? std::optional(call_site(site)) : std::nullopt,
@@ -80,6 +83,7 @@ void Watchers::record(double from, double until) {
 // The depth is sampled at every wait, kept or not, for the depth meter.
 void Watchers::keep(double at) {
   calls_.routines().sample(at);
+  if (writers_raster_) note_writer();
   if (!history_) return;
   const KeptPicture picture = kept_(kept_scratch_);
   std::lock_guard lock(history_mutex_);
@@ -88,8 +92,52 @@ void Watchers::keep(double at) {
       call.site.file.empty() ? "" : std::string(call.site.file) + ":" + std::to_string(call.site.line);
   const size_t first = history_->first();
   history_->push(picture, at, call.text, site, call.number, texts_.keep());
-  // the texts of pictures no longer held go with them
-  if (history_->first() != first) texts_.forget_before(history_->first_texts_version());
+  // the texts of pictures no longer held go with them, and the changes of pixels before them
+  if (history_->first() != first) {
+    texts_.forget_before(history_->first_texts_version());
+    if (writers_raster_) {
+      const uint64_t first_call = history_->at(history_->first()).call_number;
+      writers_raster_->forget_changes_before(first_call);
+      std::lock_guard writers_lock(writers_mutex_);
+      writer_calls_.erase(writer_calls_.begin(),
+                          std::lower_bound(writer_calls_.begin(), writer_calls_.end(), first_call,
+                                           [](const WriterCall& call, uint64_t n) { return call.number < n; }));
+    }
+  }
+}
+
+void Watchers::watch_writers(Raster& raster) {
+  const bool on = calls_.on();
+  raster.keep_changes(on ? calls_.number_under_way() : nullptr);
+  writers_raster_ = on ? &raster : nullptr;
+}
+
+// The calls are many (rasterfill's span fill makes 590,000), those that
+// change pixels few (some 6,500 in all of rasterfill): only they are kept,
+// and named when the next call or wait finds that one did.
+void Watchers::note_writer() {
+  if (!writers_raster_->take_changed()) return;
+  const LoggedCall latest = calls_.newest();
+  WriterCall writer{latest.number, latest.text,
+                    std::string(latest.site.file) + ":" + std::to_string(latest.site.line)};
+  std::lock_guard lock(writers_mutex_);
+  writer_calls_.push_back(std::move(writer));
+}
+
+std::optional<WriterCall> Watchers::writer_call(uint64_t number) const {
+  std::lock_guard lock(writers_mutex_);
+  const auto found = std::lower_bound(writer_calls_.begin(), writer_calls_.end(), number,
+                                      [](const WriterCall& call, uint64_t n) { return call.number < n; });
+  if (found == writer_calls_.end() || found->number != number) return std::nullopt;
+  return *found;
+}
+
+std::optional<PixelWriters> Watchers::pixel_writers(int x, int y, uint64_t up_to, size_t most) const {
+  const Raster* raster = writers_raster_;
+  if (!raster || raster->page_count() == 0 || !raster->inside(x, y)) return std::nullopt;
+  const int page = raster->visual_page();
+  return PixelWriters{raster->page_pixels(page)[static_cast<size_t>(y) * raster->width() + x],
+                      raster->changes(page, x, y, up_to, most)};
 }
 
 bool Watchers::read_history(const std::function<void(const History&)>& read) {

@@ -11,8 +11,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "call_site.h"
 #include "history.h"
@@ -25,6 +28,20 @@
 namespace rc {
 
 struct Options;
+class Raster;
+
+// A pixel of the shown page and the calls that changed it, newest first.
+struct PixelWriters {
+  int colour = 0;
+  std::vector<uint64_t> calls;
+};
+
+// A call that changed pixels, as the teaching view names it.
+struct WriterCall {
+  uint64_t number = 0;
+  std::string call;  // "putpixel 420 150 9"
+  std::string site;  // "rasterfill/rasterfill.cpp:111"
+};
 
 class Watchers {
  public:
@@ -73,6 +90,20 @@ class Watchers {
   // `read` returns, so it should only read.
   bool read_history(const std::function<void(const History&)>& read);
 
+  // --- which call gave a pixel its colour ---
+  // Keeps, while the call log is on, which calls changed every pixel of
+  // `raster` (Raster::keep_changes), and the calls that changed any, to
+  // name them; as far back as the history of pictures reaches. On the
+  // program's thread, as the log is turned on or off.
+  void watch_writers(Raster& raster);
+  // The call numbered `number` if it changed a pixel. Safe on any thread.
+  std::optional<WriterCall> writer_call(uint64_t number) const;
+  // The pixel at (x, y) of the shown page in graphics, and the calls
+  // numbered at most `up_to` that changed it, `most` of them; none off the
+  // page or without graphics. Only while the program is held, or from its
+  // own thread.
+  std::optional<PixelWriters> pixel_writers(int x, int y, uint64_t up_to, size_t most) const;
+
   // From now on the shown picture is handed over at the program's waits, at
   // most once a frame, and `changed` is called (on the program's thread)
   // whenever a new one is waiting.
@@ -107,6 +138,12 @@ class Watchers {
   std::unique_ptr<History> history_;
   std::mutex history_mutex_;
   IndexedImage kept_scratch_;  // what kept_ builds, its buffers reused from wait to wait
+
+  // The call before the latest, kept if it changed a pixel.
+  void note_writer();
+  Raster* writers_raster_ = nullptr;
+  mutable std::mutex writers_mutex_;
+  std::vector<WriterCall> writer_calls_;  // by number, ascending
 
   std::function<void()> frame_changed_;
   std::mutex frame_mutex_;
