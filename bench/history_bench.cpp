@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "backends/teaching_view.h"
 #include "bench_support.h"
 #include "console.h"
 #include "history.h"
@@ -212,8 +214,50 @@ void BM_history_keeping_cost(benchmark::State& state) {
 
 }  // namespace
 
+// Where a pixel came from, asked of a whole run's history: for a pixel
+// every 61 along the rows and 53 down the columns, at the newest picture
+// and at the oldest and the middle one kept, the slowest answer.
+constexpr double kTargetOriginMs = 100;
+void pixel_origins(benchmark::State& state, const std::string& name, rc::ProgramEntry entry) {
+  constexpr int kColumnStep = 61, kRowStep = 53;
+  std::string error;
+  const auto run = finished_run(name, entry, error);
+  if (!run) return state.SkipWithError(error.c_str());
+  rc::TeachingView view(run->session->watchers());
+  view.refresh();
+  const rc::HistorySpan span = view.span();
+  double slowest = 0;
+  size_t asked = 0;
+  for (auto _ : state) {
+    slowest = 0;
+    asked = 0;
+    for (const size_t position : {span.end - 1, span.first, (span.first + span.end) / 2}) {
+      view.go(position);
+      for (int y = 0; y < 480; y += kRowStep) {
+        for (int x = 0; x < 640; x += kColumnStep) {
+          const auto start = std::chrono::steady_clock::now();
+          benchmark::DoNotOptimize(view.pixel_origin(x, y));
+          slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          ++asked;
+        }
+      }
+    }
+    state.SetIterationTime(slowest / kMsPerSecond);
+  }
+  state.counters["asked"] = static_cast<double>(asked);
+  state.counters["slowest_ms"] = slowest;
+  char label[96];
+  std::snprintf(label, sizeof label, "slowest %.3f ms of %zu pixels (target %.0f ms: %s)", slowest, asked,
+                kTargetOriginMs, slowest <= kTargetOriginMs ? "met" : "missed");
+  state.SetLabel(label);
+}
+void BM_pixel_origin_rasterfill(benchmark::State& state) { pixel_origins(state, "rasterfill", program_main); }
+void BM_pixel_origin_clipburst(benchmark::State& state) { pixel_origins(state, "clipburst", clipburst_main); }
+
 BENCHMARK(BM_history_whole_changes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_keeping_cost)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_rasterfill_seed_fills)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_clipburst)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_rasterfill_1mb)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_pixel_origin_rasterfill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_pixel_origin_clipburst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

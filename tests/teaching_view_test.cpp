@@ -380,6 +380,92 @@ TEST(TeachingView, ShowsTheStackWhereTheProgramIsHeld) {
   set_session(nullptr);
 }
 
+// Where a pixel got its colour, on rasterfill's whole run kept in its
+// history: at the key wait that ends a screen, or live at the end. The
+// calls expected are named by their trace lines, whose numbers are the
+// calls' own.
+struct OriginCase {
+  const char* name;
+  int screen;  // 1 or 2: the key wait that ends that screen; 3: live, at the end
+  int x, y;    // -1, -1: the first lit pixel of the first screen's title
+  const char* call;    // the call and its site as the trace writes them; none for a pixel never changed
+  const char* before;  // the call that changed it before, if any
+};
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.name; }
+
+const OriginCase kOrigins[] = {
+    {"SeedFillsPixel", 2, 420, 150, "putpixel 420 150 9 @rasterfill/rasterfill.cpp:111", nullptr},
+    {"ScanLineRunsPixel", 1, 200, 150, "line 228 150 184 150 @rasterfill/rasterfill.cpp:67", nullptr},
+    {"TitleTextsPixel", 1, -1, -1,
+     "outtextxy 50 400 \"Заполнение треугольника линиями\" @rasterfill/rasterfill.cpp:203", nullptr},
+    // the red half's run, then the yellow half's, end on the row's shared pixel
+    {"PixelPaintedTwice", 1, 228, 150, "line 260 150 228 150 @rasterfill/rasterfill.cpp:67",
+     "line 228 150 184 150 @rasterfill/rasterfill.cpp:67"},
+    // the figure's sharp tip, where the span fill's runs are one pixel wide:
+    // black on every screen, no call ever changed it
+    {"TipThatStaysBlack", 3, 528, 209, nullptr, nullptr},
+};
+
+class PixelOrigins : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(PixelOrigins, NameTheCallThatGaveThePixelItsColour) {
+  const OriginCase& c = GetParam();
+  const std::string folder = fresh_folder("rasterfill-origins");
+  const auto whole = rasterfill_run(kDefaultHistoryMb, folder + "/trace.txt");
+  HeadlessRun& run = *whole;
+  const std::vector<std::string> calls = trace_calls(folder + "/trace.txt");
+  TeachingView view(run.session().watchers());
+  view.refresh();
+  const std::vector<size_t> waits = moments_after(run.session(), "writetext");
+  if (c.screen < 3) {
+    ASSERT_TRUE(view.go(waits.at(c.screen - 1)));
+  }
+  int x = c.x, y = c.y;
+  if (x < 0) {
+    const IndexedImage& picture = view.picture();
+    for (int at = 0; at < 64 && x < 0; ++at)
+      if (picture.pixels[static_cast<size_t>(400 + at / 8) * picture.width + 50 + at % 8] != 0) x = 50 + at % 8, y = 400 + at / 8;
+  }
+  const std::optional<PixelOrigin> origin = view.pixel_origin(x, y);
+  ASSERT_TRUE(origin);
+  // a call's number is its line's in the trace, the last such line before the moment
+  const auto number_of = [&](const std::string& sited_call) -> uint64_t {
+    const std::string call = sited_line(sited_call).line;
+    const uint64_t moment = view.in_history() ? view.call_number() : calls.size();
+    for (uint64_t n = moment; n >= 1; --n)
+      if (calls[n - 1] == call) return n;
+    return 0;
+  };
+  if (!c.call) {
+    EXPECT_TRUE(origin->unchanged);
+    EXPECT_EQ(origin->colour, BLACK);
+    return;
+  }
+  const uint64_t expected = number_of(c.call);
+  ASSERT_NE(expected, 0u) << c.call;
+  EXPECT_FALSE(origin->unchanged);
+  EXPECT_EQ(origin->call_number, expected);
+  EXPECT_EQ(origin->call + " @" + origin->site, c.call);
+  EXPECT_EQ(origin->before, c.before ? number_of(c.before) : 0);
+  // the moment after the call shows the pixel as it stands now
+  ASSERT_TRUE(view.go_to(std::to_string(origin->call_number)) || !view.in_history());
+}
+
+INSTANTIATE_TEST_SUITE_P(TeachingView, PixelOrigins, ::testing::ValuesIn(kOrigins), CaseName{});
+
+// A pixel that no call changed since the history starts says so.
+TEST(TeachingView, SaysAPixelIsUnchangedSinceTheHistoryStarts) {
+  const auto whole = rasterfill_run();
+  TeachingView view(whole->session().watchers());
+  view.refresh();
+  // the frame's corner, outside the frame and never filled
+  const std::optional<PixelOrigin> origin = view.pixel_origin(0, 0);
+  ASSERT_TRUE(origin);
+  EXPECT_TRUE(origin->unchanged);
+  EXPECT_EQ(TeachingView::origin_text(*origin), "(0, 0) colour 0 \u00b7 unchanged since 0.0 s, where the history starts");
+  EXPECT_FALSE(view.pixel_origin(640, 0));
+}
+
 TEST(TeachingView, ReadsASiteAsAFileAndALine) {
   const SourcePlace place = source_place("polyfill/fills.cpp:42");
   EXPECT_EQ(place.file, "polyfill/fills.cpp");

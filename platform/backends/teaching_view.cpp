@@ -197,13 +197,11 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   }
   const uint64_t writer = pixel->calls.empty() ? 0 : pixel->calls[0];
   const uint64_t before = pixel->calls.size() > 1 ? pixel->calls[1] : 0;
-  // the history starts at its oldest picture: a change before it is no moment to go to
-  uint64_t first_call = 0;
+  // changes before the history's oldest picture are forgotten with the pictures
   double first_ms = 0;
   std::optional<size_t> after;
   watchers_.read_history([&](const History& history) {
     if (history.empty()) return;
-    first_call = history.at(history.first()).call_number;
     first_ms = history.first_time();
     if (writer == 0) return;
     // the first picture kept once the call was made
@@ -213,13 +211,13 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
     after = position;
     origin.ms = history.at(position).time;
   });
-  if (writer == 0 || writer < first_call) {
+  if (writer == 0) {
     origin.unchanged = true;
     origin.since_ms = first_ms;
     return origin;
   }
   origin.call_number = writer;
-  origin.before = before >= first_call ? before : 0;
+  origin.before = before;
   if (const std::optional<WriterCall> call = watchers_.writer_call(writer)) {
     origin.call = call->call;
     origin.site = call->site;
