@@ -68,6 +68,8 @@ class Run {
     // onView(view), onPrint(text), onError(text), onEnded(code)
     this.listener = listener;
     this.live = true;          // false once the run ended or was replaced
+    this.seen = false;         // whether it showed a picture yet
+    this.stepping = false;     // whether a step (or a step a call) asked for is under way
     this.instance = null;
   }
 
@@ -140,9 +142,19 @@ class Run {
     this.instance._free(text);
   }
 
-  pause(on) { this.call("rc_pause", on ? 1 : 0); }
-  step() { this.call("rc_step"); }
-  stepCall() { this.call("rc_step_call"); }
+  pause(on) {
+    this.stepping = false;
+    this.call("rc_pause", on ? 1 : 0);
+  }
+  // A step runs until the program is held again, which paused() then says.
+  step() {
+    this.stepping = true;
+    this.call("rc_step");
+  }
+  stepCall() {
+    this.stepping = true;
+    this.call("rc_step_call");
+  }
   // Moves through the history while held: "back", "forward", "live", or a position.
   browse(where) {
     if (typeof where === "number") this.call("rc_history_go", where);
@@ -174,40 +186,55 @@ function show(picture, rgba) {
 }
 
 // Sizes the canvas on the page: the 4:3 box at the largest whole number of
-// device pixels per screen pixel with which the controls, the status and
-// its errors, and the key box stay in view, with those three (#side) under
-// the screen or beside it, whichever lets the box be larger; under it, when
-// no whole number fits, as large as fits below one, and no less than half,
-// for a smaller picture is not worth reading. The teaching view (#teaching)
-// stands beside the screen where the width left over holds it, else under
-// the rest: it never makes the picture smaller.
+// device pixels per screen pixel that fits, with the side (#side: the
+// status, the gloss, the teaching view and what the next start takes)
+// beside the picture or under it. Beside, the side takes the width the
+// picture leaves and the window's height from the stage down, the source
+// in it what the rest leaves, so the picture, the highlighted line, the
+// calls and the gloss are all in view at once; what the next start takes
+// (#options) stands under the picture where that leaves the box as large,
+// giving the source its room. With the teaching view on the side stands
+// beside the picture whenever a whole number fits so, otherwise wherever
+// the box is larger. Under it, the controls, the status and its errors and
+// the key box stay in view (the teaching view comes last); when no whole
+// number fits, the box is as large as fits below one, and no less than
+// half, for a smaller picture is not worth reading.
 function fitScreen() {
   const kLeastFactor = 0.5;
   const ratio = window.devicePixelRatio || 1;
   const stage = $("stage");
-  // how many device pixels per screen pixel fit across and down, with #side beside the screen or under it
-  const room = (beside) => {
+  const gap = parseFloat(getComputedStyle(stage).columnGap);
+  const room = window.innerHeight - (stage.getBoundingClientRect().top + window.scrollY);
+  stage.style.setProperty("--room", `${room}px`);
+  const teaching = !$("teaching").hidden;
+  const sideWidth = Math.max(...[$("side"), ...(teaching ? [$("teaching")] : [])]
+    .map((element) => parseFloat(getComputedStyle(element).minWidth)));
+  // lays the stage out: the side beside the picture or under it, and #options under the picture or in the side
+  const arrange = ({ beside, optionsUnder }) => {
     stage.classList.toggle("beside", beside);
+    const home = optionsUnder ? $("picture") : $("side");
+    if ($("options").parentElement !== home) home.append($("options"));
+  };
+  // how many device pixels per screen pixel fit across and down, laid out so
+  const fits = (layout) => {
+    arrange(layout);
     const screen = $("screen").getBoundingClientRect();
-    const under = (beside ? $("controls") : $("keys-box")).getBoundingClientRect().bottom - screen.bottom;
-    const besideWidth = parseFloat(getComputedStyle($("side")).minWidth) + parseFloat(getComputedStyle(stage).columnGap);
-    const width = stage.clientWidth - (beside ? besideWidth : 0);
-    const height = window.innerHeight - (screen.top + window.scrollY) - under;
-    return { across: (width / kScreenWidth) * ratio, down: (height / kScreenHeight) * ratio };
+    const last = !layout.beside ? $("keys-box") : layout.optionsUnder ? $("options") : $("controls");
+    const below = last.getBoundingClientRect().bottom - screen.bottom;
+    const width = stage.clientWidth - (layout.beside ? sideWidth + gap : 0);
+    return { across: (width / kScreenWidth) * ratio, down: ((room - below) / kScreenHeight) * ratio };
   };
   const whole = ({ across, down }) => Math.floor(Math.min(across, down));
-  const under = room(false), beside = room(true);
-  const besideIsLarger = whole(beside) > Math.max(whole(under), 0);
-  stage.classList.toggle("beside", besideIsLarger);
-  const factor = besideIsLarger ? whole(beside)
+  const layouts = [{ beside: false, optionsUnder: false }, { beside: true, optionsUnder: false },
+    { beside: true, optionsUnder: true }];
+  const [under, beside, besideWithOptions] = layouts.map(fits);
+  const besideWins = teaching ? whole(beside) >= 1 : whole(beside) > Math.max(whole(under), 0);
+  arrange(layouts[!besideWins ? 0 : whole(besideWithOptions) === whole(beside) ? 2 : 1]);
+  const factor = besideWins ? whole(beside)
     : whole(under) >= 1 ? whole(under)
     : Math.min(under.across, Math.max(under.down, kLeastFactor), 1);
   canvas.style.width = `${(kScreenWidth * factor) / ratio}px`;
   canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
-  const gap = parseFloat(getComputedStyle(stage).columnGap);
-  const sideWidth = besideIsLarger ? parseFloat(getComputedStyle($("side")).minWidth) + gap : 0;
-  const left = stage.clientWidth - (kScreenWidth * factor) / ratio - sideWidth - gap;
-  stage.classList.toggle("panel-beside", left >= parseFloat(getComputedStyle($("teaching")).minWidth));
 }
 
 // --- recording and saving ---
@@ -221,6 +248,7 @@ async function toggleRecording() {
     const bytes = recording.stop();
     recording = null;
     button.textContent = "Record GIF";
+    showControls();
     download(new Blob([bytes], { type: "image/gif" }), "gif");
     return;
   }
@@ -228,6 +256,7 @@ async function toggleRecording() {
   const gifenc = await import("./gifenc.esm.js");
   recording = new LiveRecording(gifenc, programShown);
   button.textContent = "Stop GIF";
+  showControls();
 }
 
 // Offers the picture on the screen as a PNG file, as the native programs save it.
@@ -285,16 +314,18 @@ function onKeyDown(event) {
   if (script === null) return;
   event.preventDefault();
   if (run.paused()) {
-    const inHistory = Boolean(panel.view?.history?.inHistory);
+    const history = panel.view?.history;
+    const inHistory = Boolean(history?.inHistory);
     const held = {
       ArrowRight: () => (inHistory ? run.browse("forward") : run.step()),
       ArrowDown: () => run.stepCall(),
       ArrowLeft: () => run.browse("back"),
-      Home: () => run.browse(Number($("timeline").min)),
+      Home: () => run.browse(history?.first ?? 0),
       End: () => run.browse("live"),
     }[event.key];
     if (held) held();
     else setPaused(false);
+    showControls();
     return;
   }
   run.type(script);
@@ -317,16 +348,43 @@ function put(element, property, value) {
   if (element[property] !== value) element[property] = value;
 }
 
-// The buttons as the run's state allows.
+// The run's state as the window's badge says it: PAUSED (or STEP while a
+// step is under way), HISTORY, REC, and the speed when it is not 1×; "" for
+// none of them.
+function badgeText({ paused, stepping, inHistory, recording, speed }) {
+  return [paused ? "PAUSED" : stepping ? "STEP" : "", inHistory ? "HISTORY" : "", recording ? "REC" : "",
+    speed !== 1 ? `${Number(speed.toPrecision(3))}x` : ""].filter(Boolean).join(" ");
+}
+
+// What the status says of a live run once it showed a picture: whether it
+// runs, is held, steps, or is held at a moment of its history.
+function statusText(program, { paused, stepping, inHistory }) {
+  if (inHistory) {
+    return `${program} is held, browsing the history: a picture it showed before. ` +
+      "It goes on from the live picture.";
+  }
+  if (paused) return `${program} is held. Pause, or a key on the picture, lets it go on.`;
+  if (stepping) return `${program} is stepping: it runs on to be held again.`;
+  return `${program} is running. Click the picture and type: the keys go to the program.`;
+}
+
+// The buttons, the badge and the status as the run's state allows.
 function showControls() {
   const live = Boolean(run && run.live);
   const paused = live && run.paused();
+  if (paused) run.stepping = false;
+  const state = { paused, stepping: live && run.stepping, inHistory: live && Boolean(panel.view?.history?.inHistory),
+    recording: Boolean(recording), speed };
+  const badge = live ? badgeText(state) : "";
+  put($("badge"), "textContent", badge);
+  put($("badge"), "hidden", !badge);
+  if (live && run.seen) put($("status-text"), "textContent", statusText(run.program, state));
   put($("pause"), "disabled", !live);
   put($("pause"), "textContent", paused ? "Resume" : "Pause");
   put($("pause"), "ariaPressed", String(paused));
   put($("step"), "disabled", !paused);
   put($("step-call"), "disabled", !paused);
-  if (panel.view) panel.showHistory(panel.view.history, paused);
+  panel.hold(paused);
   put($("restart"), "disabled", !run);
   put($("save-png"), "disabled", !shown);
   put($("record-gif"), "disabled", !programShown && !recording);
@@ -366,6 +424,8 @@ function setSpeed(x) {
   slider.setAttribute("aria-valuetext", speedText(x));
   $("speed-value").textContent = speedText(x);
   if (run) run.setSpeed(x);
+  panel.runsAt(x);
+  showControls();
 }
 
 // A word on the run that stays until the user changes what it is about.
@@ -424,6 +484,7 @@ function start(program) {
   panel.reset();
   const teaching = $("teaching-view").checked;
   $("teaching").hidden = !teaching;
+  document.querySelector("main").classList.add("running");
   fitScreen();
   setStatus(`${program} is starting…`, "");
   history.replaceState(null, "", linkTo(program, keys, speed, teaching));
@@ -432,7 +493,6 @@ function start(program) {
   $("link-box").hidden = false;
 
   let errors = "";
-  let seen = false;  // whether a picture came yet
   const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
@@ -441,10 +501,7 @@ function start(program) {
         programShown = picture;
         if (recording) recording.show(picture);
       }
-      if (!seen) {
-        seen = true;
-        setStatus(`${program} is running. Click the picture and type: the keys go to the program.`, errors);
-      }
+      current.seen = true;
       showControls();  // a step may have ended in the hold again
       window.dispatchEvent(new CustomEvent("rc-frame", { detail: { ...picture, ...panel.siteOfView(), browsed } }));
     },
@@ -453,7 +510,7 @@ function start(program) {
     },
     // the module tells the view before the picture it goes with, and at a hold
     onView(view) {
-      panel.show(view, current.paused());
+      panel.show(view);
       showControls();
     },
     // the console is drawn on the screen; this is what else the program prints
@@ -489,8 +546,14 @@ function wire() {
     });
   });
   $("pause").addEventListener("click", () => setPaused(!run.paused()));
-  $("step").addEventListener("click", () => run.step());
-  $("step-call").addEventListener("click", () => run.stepCall());
+  $("step").addEventListener("click", () => {
+    run.step();
+    showControls();
+  });
+  $("step-call").addEventListener("click", () => {
+    run.stepCall();
+    showControls();
+  });
   $("back").addEventListener("click", () => run.browse("back"));
   $("forward").addEventListener("click", () => run.browse("forward"));
   $("timeline").addEventListener("input", () => run.browse(Number($("timeline").value)));
@@ -502,10 +565,10 @@ function wire() {
   $("restart").addEventListener("click", again);
   $("run-again").addEventListener("click", again);
   $("save-png").addEventListener("click", () => {
-    savePicture().catch((error) => setStatus(`Saving the picture failed: ${error.message}`, ""));
+    savePicture().catch((error) => setNotice(`Saving the picture failed: ${error.message}`));
   });
   $("record-gif").addEventListener("click", () => {
-    toggleRecording().catch((error) => setStatus(`Recording failed: ${error.message}`, ""));
+    toggleRecording().catch((error) => setNotice(`Recording failed: ${error.message}`));
   });
   // after any button the keys go to the program again, and Enter or Space
   // is not the button's to press a second time
@@ -514,12 +577,16 @@ function wire() {
   });
   canvas.addEventListener("keydown", onKeyDown);
   // the controls and what stands beside or under the screen change size as
-  // they are used; fitted at the next frame, since fitting resizes them too
+  // they are used; fitted at the next frame, since fitting resizes them too.
+  // Beside the picture the side is as high as the window whatever it holds,
+  // so a change within it (the gloss of a new screen) fits nothing: fitting
+  // lays the whole page out three times, on the program's time.
   window.addEventListener("resize", fitScreen);
-  const resized = new ResizeObserver(() => requestAnimationFrame(fitScreen));
-  resized.observe($("side"));
-  resized.observe($("controls"));
-  resized.observe($("gloss"));
+  const resized = new ResizeObserver((changes) => {
+    const beside = $("stage").classList.contains("beside");
+    if (changes.some(({ target }) => !(beside && $("side").contains(target)))) requestAnimationFrame(fitScreen);
+  });
+  for (const id of ["picture", "status", "gloss", "options"]) resized.observe($(id));
   fitScreen();
 }
 

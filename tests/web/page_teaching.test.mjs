@@ -1,12 +1,15 @@
 // The page's teaching view: a held run stepped a call at a time, the
-// timeline back through the pictures shown, and the English of the texts
-// on the screen.
+// timeline back through the pictures shown, what the badge and the status
+// say of it, the source's line numbers, and the English of the texts on
+// the screen.
 //
 // Run: tests/web/run.sh page_teaching (page_support.mjs says what it needs).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import {
-  indicesOf, kTestTimeoutMs, nativeSnapshotFiles, openPage, skip, snapshotIndices, startBrowser,
+  indicesOf, kTestTimeoutMs, nativeSnapshotFiles, openPage, root, skip, snapshotIndices, startBrowser,
 } from "./page_support.mjs";
 
 let session;
@@ -108,9 +111,67 @@ test("the timeline back to the start of screen 2 shows the native picture there"
     await page.close();
   });
 
-test("the English of rasterfill's prompt stands under the canvas", { skip, timeout: kTestTimeoutMs }, async () => {
+test("the English of rasterfill's prompt stands by the picture", { skip, timeout: kTestTimeoutMs }, async () => {
   const page = await openPage(session, { program: "rasterfill", speed: 16 }, []);
   await page.waitForFunction(() => /Press a key/.test(document.getElementById("gloss").textContent));
   assert.deepEqual((await page.textContent("#gloss")).split("\n"), ["Filling a triangle with lines", "Press a key"]);
   await page.close();
 });
+
+// The badge over the picture and the status, as a held run is browsed and let go.
+test("held and browsing the history, the badge and the status say so", { skip, timeout: kTestTimeoutMs }, async () => {
+  const page = await holdInSeedFill();
+  const said = () => page.evaluate(() => ({ badge: document.getElementById("badge").hidden ? null
+    : document.getElementById("badge").textContent, status: document.getElementById("status-text").textContent }));
+  const held = await said();
+  assert.equal(held.badge, "PAUSED 4x");
+  assert.match(held.status, /^rasterfill is held\./);
+
+  await page.click("#back");
+  await page.waitForFunction(() => /HISTORY/.test(document.getElementById("badge").textContent));
+  const browsing = await said();
+  assert.equal(browsing.badge, "PAUSED HISTORY 4x");
+  assert.match(browsing.status, /^rasterfill is held, browsing the history/);
+
+  // let go: the live picture again, running
+  await page.click("#pause");
+  await page.waitForFunction(() => /running/.test(document.getElementById("status-text").textContent));
+  assert.equal((await said()).badge, "4x");
+  await page.close();
+});
+
+test("a step over a long delay is marked STEP until the program is held again", { skip, timeout: kTestTimeoutMs },
+  async () => {
+    // clipburst waits five seconds between its segments, so a step lasts until that wait is over
+    const page = await openPage(session, { program: "clipburst" }, []);
+    await page.waitForFunction(() => rcWatch.frames > 0);
+    await page.click("#pause");
+    await page.waitForFunction(() => document.getElementById("badge").textContent === "PAUSED");
+    await page.click("#step");
+    assert.equal(await page.textContent("#badge"), "STEP");
+    assert.match(await page.textContent("#status-text"), /^clipburst is stepping/);
+    await page.waitForFunction(() => document.getElementById("badge").textContent === "PAUSED");
+    assert.match(await page.textContent("#status-text"), /^clipburst is held\./);
+    await page.close();
+  });
+
+test("the source's lines are numbered, and selecting lines copies the source without the numbers",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    const page = await holdInSeedFill();
+    const numbers = await page.evaluate(() => [...document.querySelectorAll("#source [data-line]")].slice(0, 12)
+      .map((line) => getComputedStyle(line, "::before").content));
+    assert.deepEqual(numbers, Array.from({ length: 12 }, (_, i) => `"${i + 1}"`));
+    // lines 3 to 7, selected from the start of one to the end of the other
+    const copied = await page.evaluate(() => {
+      const [first, last] = [3, 7].map((n) => document.querySelector(`#source [data-line="${n}"]`));
+      const range = document.createRange();
+      range.setStart(first, 0);
+      range.setEnd(last, last.childNodes.length);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString();
+    });
+    const source = readFileSync(join(root, "rasterfill/rasterfill.cpp"), "utf8").split("\n");
+    assert.equal(copied, source.slice(2, 7).join("\n"));
+    await page.close();
+  });
