@@ -4,7 +4,8 @@
 //
 // Every picture the page shows is also announced as an "rc-frame" event
 // on window (detail: the picture, with the call it followed and that call's
-// site, and whether it is a moment of the history the user stepped to), and
+// site, whether the program waits in that call, and whether it is a moment
+// of the history the user stepped to), and
 // the end of a run as "rc-ended" (detail: the exit code), so a page that
 // embeds this one, or a test, can follow a run without reaching into it.
 
@@ -57,13 +58,14 @@ function loadFactory(program) {
 
 // One run of one program: its module instance and what the page hears from it.
 class Run {
-  constructor(program, { keys, speed, args, fileText, teaching }, listener) {
+  constructor(program, { keys, speed, args, fileText, teaching, historyMb }, listener) {
     this.program = program;
     this.keys = keys;
     this.speed = speed;
     this.args = args;          // the demo's arguments, files by their names in the module's folder
     this.fileText = fileText;  // the text of the file they name
     this.teaching = teaching;  // whether the run keeps its calls and history for the teaching view
+    this.historyMb = historyMb;  // the most memory the history takes, in MB (null: the programs' default)
     // onFrame(picture, its pixels' colours, whether browsed in the history), onSource(path, text),
     // onView(view), onPrint(text), onError(text), onEnded(code)
     this.listener = listener;
@@ -103,6 +105,7 @@ class Run {
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
     if (this.teaching) args.push("--history");
+    if (this.teaching && this.historyMb !== null) args.push("--history-mb", this.historyMb);
     args.push(...this.args);
     try {
       const exitCode = this.instance.callMain(args);
@@ -135,12 +138,16 @@ class Run {
     return this.instance[`_${name}`](...args);
   }
 
-  type(script) {
-    if (!this.live || !this.instance) return;
-    const text = this.instance.allocateUTF8(script);
-    this.call("rc_type", text);
+  // Calls `name` with `string` as its one argument, in the module's memory for the call.
+  callWithText(name, string) {
+    if (!this.live || !this.instance) return undefined;
+    const text = this.instance.allocateUTF8(string);
+    const result = this.call(name, text);
     this.instance._free(text);
+    return result;
   }
+
+  type(script) { this.callWithText("rc_type", script); }
 
   pause(on) {
     this.stepping = false;
@@ -160,6 +167,8 @@ class Run {
     if (typeof where === "number") this.call("rc_history_go", where);
     else this.call(`rc_history_${where}`);
   }
+  // Goes, while held, to a call's number ("2113") or a program time ("12.5s"); false when it could not.
+  goTo(target) { return Boolean(this.callWithText("rc_history_goto", target)); }
   setSpeed(speed) { this.call("rc_set_speed", speed); }
   paused() { return Boolean(this.call("rc_paused")); }
 }
@@ -358,14 +367,16 @@ function badgeText({ paused, stepping, inHistory, recording, speed }) {
 
 // What the status says of a live run once it showed a picture: whether it
 // runs, is held, steps, or is held at a moment of its history.
-function statusText(program, { paused, stepping, inHistory }) {
+function statusText(program, { paused, stepping, inHistory, waiting }) {
   if (inHistory) {
     return `${program} is held, browsing the history: a picture it showed before. ` +
       "It goes on from the live picture.";
   }
   if (paused) return `${program} is held. Pause, or a key on the picture, lets it go on.`;
   if (stepping) return `${program} is stepping: it runs on to be held again.`;
-  return `${program} is running. Click the picture and type: the keys go to the program.`;
+  const keys = "Click the picture and type: the keys go to the program.";
+  if (waiting) return `${program} is waiting for a key. ${keys}`;
+  return `${program} is running. ${keys}`;
 }
 
 // The buttons, the badge and the status as the run's state allows.
@@ -374,7 +385,7 @@ function showControls() {
   const paused = live && run.paused();
   if (paused) run.stepping = false;
   const state = { paused, stepping: live && run.stepping, inHistory: live && Boolean(panel.view?.history?.inHistory),
-    recording: Boolean(recording), speed };
+    waiting: live && panel.keyWait(), recording: Boolean(recording), speed };
   const badge = live ? badgeText(state) : "";
   put($("badge"), "textContent", badge);
   put($("badge"), "hidden", !badge);
@@ -450,15 +461,19 @@ function speedOfLink(asked) {
   return bound;
 }
 
-// The address that starts this run again: program, speed, key script and
-// whether the teaching view is off.
-function linkTo(program, keys, speed, teaching) {
+// The address that starts this run again: program, speed, key script,
+// whether the teaching view is off and the history's cap.
+function linkTo(program, keys, speed, teaching, historyMb) {
   const query = new URLSearchParams({ program });
   if (keys) query.set("keys", keys);
   if (speed !== 1) query.set("speed", String(speed));
   if (!teaching) query.set("teaching", "0");
+  if (historyMb !== null) query.set("history-mb", historyMb);
   return `${location.pathname}?${query}`;
 }
+
+// The history's cap of the next start, as a link gives it (`history-mb`), or null for the programs' default.
+let historyMb = null;
 
 // The files that `program`'s demo reads, as its item's data-args names them
 // (programs.txt's args column): by their own names, in the module's folder.
@@ -487,13 +502,13 @@ function start(program) {
   document.querySelector("main").classList.add("running");
   fitScreen();
   setStatus(`${program} is starting…`, "");
-  history.replaceState(null, "", linkTo(program, keys, speed, teaching));
+  history.replaceState(null, "", linkTo(program, keys, speed, teaching, historyMb));
   $("link").href = location.href;
   $("link").textContent = location.href;
   $("link-box").hidden = false;
 
   let errors = "";
-  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching }, {
+  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching, historyMb }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to
@@ -557,6 +572,12 @@ function wire() {
   $("back").addEventListener("click", () => run.browse("back"));
   $("forward").addEventListener("click", () => run.browse("forward"));
   $("timeline").addEventListener("input", () => run.browse(Number($("timeline").value)));
+  $("goto-box").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const reached = run.goTo($("goto").value.trim());
+    $("goto").setAttribute("aria-invalid", String(!reached));
+  });
+  $("goto").addEventListener("input", () => $("goto").removeAttribute("aria-invalid"));
   slider.addEventListener("input", () => {
     setNotice("");
     setSpeed(2 ** Number(slider.value));
@@ -591,11 +612,13 @@ function wire() {
 }
 
 // index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once;
-// &teaching=0 starts it without the teaching view.
+// &teaching=0 starts it without the teaching view, &history-mb=N with its
+// history held to N MB (as --history-mb).
 function startFromAddress() {
   const query = new URLSearchParams(location.search);
   setSpeed(speedOfLink(query.get("speed")));
   $("teaching-view").checked = query.get("teaching") !== "0";
+  historyMb = query.get("history-mb");
   const program = query.get("program");
   if (!program) return;
   if (!document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`)) {

@@ -30,6 +30,16 @@ function secondsText(ms) {
   return `${Number((ms / 1000).toFixed(1))} s`;
 }
 
+// The note of a wait for a key, which the status speaks of too.
+const kKeyWait = "waiting for a key";
+
+// What the program waits for at the call shown, as the view marks it: ""
+// while it does not wait there. Its latest call says which wait it is.
+function waitNote(view) {
+  if (!view.waiting) return "";
+  return /^delay\b/.test(view.calls[0] ?? "") ? "waiting out the delay" : kKeyWait;
+}
+
 export class TeachingPanel {
   constructor() {
     this.sources = new Map();  // path -> text, of the run's program
@@ -44,6 +54,7 @@ export class TeachingPanel {
     this.band = document.createElement("span");
     this.band.className = "band";
     this.band.hidden = true;
+    this.waitMarked = [];      // the line and the call marked as the program's wait
     this.view = null;          // the view told last
     this.held = false;         // whether the program is held, so that its history may be moved through
     this.speed = 1;            // the run's speed
@@ -176,8 +187,26 @@ export class TeachingPanel {
     }
     // the text of each line changed in place, not a new text put in: less for the browser to lay out again
     view.calls.forEach((call, i) => put(calls.children[i].firstChild, "data", call));
+    this.showWait(waitNote(view));
     this.showGloss(view.glosses);
     this.showHistory(view.history);
+  }
+
+  // Marks the highlighted line and the latest call as the wait the program
+  // is in, with `note` ("waiting for a key") after them; "" for none.
+  showWait(note) {
+    const marked = note ? [this.current, $("calls").firstElementChild].filter(Boolean) : [];
+    for (const element of this.waitMarked) {
+      if (marked.includes(element)) continue;
+      element.classList.remove("waiting");
+      delete element.dataset.note;
+    }
+    for (const element of marked) {
+      put(element.dataset, "note", note);
+      element.classList.add("waiting");
+    }
+    this.waitMarked = marked;
+    if (this.band.classList.contains("waiting") !== Boolean(note)) this.band.classList.toggle("waiting", Boolean(note));
   }
 
   // Highlights line `line` of the file shown (0: none) and scrolls the
@@ -239,21 +268,29 @@ export class TeachingPanel {
     put(timeline, "disabled", !usable);
     put($("back"), "disabled", !usable || history.shown <= history.first);
     put($("forward"), "disabled", !usable || !history.inHistory);
+    put($("goto"), "disabled", !usable);
     let text = "";
     if (kept) {
       const where = history.inHistory ? `picture ${history.shown - history.first + 1} of ${history.end - history.first}`
         : "live";
-      const from = history.first > 0 ? `history from ${secondsText(history.firstMs)}, older pictures dropped`
-        : `history from ${secondsText(history.firstMs)}`;
-      text = `${where}; ${from}`;
+      // what the history kept, once its cap dropped pictures: from when, and why
+      text = `${where}; ${this.view?.kept || `history from ${secondsText(history.firstMs)}`}`;
     }
     put($("history-from"), "textContent", text);
+    const call = this.view?.call;
+    put($("call-number"), "textContent", usable && call ? `call ${call}` : "");
   }
 
-  // The call and its site of the view shown, for the page's frame event.
+  // Whether the program waits for a key at the call shown.
+  keyWait() {
+    return waitNote(this.view ?? {}) === kKeyWait;
+  }
+
+  // The call and its site of the view shown, and whether the program
+  // waits there, for the page's frame event.
   siteOfView() {
     const view = this.view;
-    if (!view || !view.file) return { call: null, site: null };
-    return { call: view.calls[0] ?? null, site: `${view.file}:${view.line}` };
+    if (!view || !view.file) return { call: null, site: null, waiting: false };
+    return { call: view.calls[0] ?? null, site: `${view.file}:${view.line}`, waiting: Boolean(view.waiting) };
   }
 }
