@@ -514,31 +514,63 @@ bool wait_for_size(const VirtualDisplay& display, WindowId window, Size want) {
 
 const Size kWithPanel{640 + kPanelWidth, 480};
 
+// Whether the panel's header row is whole where the window shows it: its
+// paper from the panel's left edge to its right but under its text, where
+// the badge would cover it.
+bool header_row_whole(const Capture& shown) {
+  const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
+  const int kRowMiddle = kPanelRowHeight / 2, kTextEnd = 640 + 40 * kPanelGlyphWidth;
+  if (shown.width != kWithPanel.width || shown.at(640, kRowMiddle) != kHeaderPaper) return false;
+  for (int y = 0; y < kPanelRowHeight; ++y)
+    for (int x = kTextEnd; x < shown.width; ++x)
+      if (shown.at(x, y) != kHeaderPaper) return false;
+  return true;
+}
+
 // Ctrl+S shows the panel beside the picture and again hides it: the window
 // grows by the panel's width and shrinks back, the picture stays where it
-// was at 1x, and the program never sees the key.
+// was at 1x, the badge stays at its top-right corner, clear of the panel,
+// and the program never sees the key.
 TEST_F(WindowTest, CtrlSShowsAndHidesTheSourcePanelBesideTheSamePicture) {
   const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
-  const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
   std::string first;
   ASSERT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
-  // the badge went with the window's corner, over the panel
   const Capture shown = capture_when(window, [&](const Capture& c) {
-    return c.width == kWithPanel.width && c.at(640, 0) == kHeaderPaper && differing(picture_part(c), expected, "") == 0;
+    return header_row_whole(c) && differing(picture_part(c), expected, "100x") == 0;
   });
-  EXPECT_EQ(shown.at(640, 0), kHeaderPaper) << "no panel beside the picture";
-  EXPECT_EQ(differing(picture_part(shown), expected, "", &first), 0) << first;
+  EXPECT_TRUE(header_row_whole(shown)) << "no panel beside the picture, or the badge over it";
+  EXPECT_EQ(differing(picture_part(shown), expected, "100x", &first), 0) << first;
   EXPECT_EQ(minimum_size(display_, window), kWithPanel);
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, Size{640, 480}));
   EXPECT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
   EXPECT_EQ(count(trace_lines(trace_), "getch"), 0u);
+  close_and_wait(program, window);
+}
+
+// --source-panel opens the window with the panel beside the picture, as
+// Ctrl+S shows it.
+TEST_F(WindowTest, SourcePanelOptionOpensTheWindowWithThePanel) {
+  const IndexedImage expected = first_screen(folder_);
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  EXPECT_EQ(window_size(display_, window), kWithPanel);
+  const Capture shown = capture_when(window, [&](const Capture& c) {
+    return header_row_whole(c) && differing(picture_part(c), expected, "100x") == 0;
+  });
+  EXPECT_TRUE(header_row_whole(shown));
+  std::string first;
+  EXPECT_EQ(differing(picture_part(shown), expected, "100x", &first), 0) << first;
+  press_keys(display_, window, {"ctrl+s"});
+  EXPECT_TRUE(wait_for_size(display_, window, Size{640, 480}));
   close_and_wait(program, window);
 }
 
@@ -660,7 +692,7 @@ struct PanelRowPicture {
 PanelRowPicture highlighted_row(const SitedLine& site) {
   std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + site.file, std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const PanelContent content{{site.file, site.number}, source, {}, {}, ""};
+  const PanelContent content{.place = {site.file, site.number}, .source = source};
   const int kHeight = 480;
   const std::vector<PanelRow> rows = panel_rows(content, kHeight / kPanelRowHeight);
   const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });

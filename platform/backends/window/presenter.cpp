@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "backends/window/source_panel.h"
 #include "options.h"
 #include "program_texts.h"
 
@@ -13,6 +12,9 @@ namespace {
 // Room left around the window for the desktop's panels and the title bar.
 constexpr double kDesktopShare = 0.9;
 constexpr int kArgbBytes = static_cast<int>(sizeof(uint32_t));
+// How long a page of the glosses stays, when they take more than one: time
+// to read its lines.
+constexpr std::chrono::milliseconds kGlossPage{4000};
 
 // Makes `texture` hold an image `width` x `height` of the renderer's, made
 // anew only when it has none of that size.
@@ -38,6 +40,8 @@ WindowPresenter::~WindowPresenter() {
 }
 
 bool WindowPresenter::open() {
+  panel_shown_ = options_.source_panel;
+  const auto width_at = [&](int factor) { return kPictureWidth * factor + (panel_shown_ ? panel_width_at(factor) : 0); };
   int factor = options_.scale.value_or(0);
   if (factor == 0) {
     SDL_Rect desktop;
@@ -45,6 +49,8 @@ bool WindowPresenter::open() {
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
       factor = std::max(1, std::min(static_cast<int>(desktop.w * kDesktopShare) / kPictureWidth,
                                     static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
+      // the panel beside the picture fits the desktop too
+      while (factor > 1 && width_at(factor) > desktop.w * kDesktopShare) --factor;
     }
   }
   // Hidden until the renderer is made: making one may replace the window
@@ -53,7 +59,7 @@ bool WindowPresenter::open() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(options_.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * factor, kPictureHeight * factor, flags);
+                             width_at(factor), kPictureHeight * factor, flags);
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -130,8 +136,8 @@ void WindowPresenter::make_badge() {
 }
 
 // Scaled sharply: every mode fills the 4:3 picture, letterboxed in black,
-// the source panel beside it when shown; the badge over them, at the
-// picture's scale.
+// the source panel beside it when shown; the badge in the top-right corner
+// left of the panel, at the picture's scale.
 void WindowPresenter::present() {
   if (gone_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -146,7 +152,8 @@ void WindowPresenter::present() {
     if (panel_texture_) SDL_RenderCopy(renderer_, panel_texture_, nullptr, &layout.panel);
   }
   if (badge_texture_) {
-    const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), width);
+    const int right = panel_shown_ ? place.x + place.w : width;
+    const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), right);
     SDL_RenderCopy(renderer_, badge_texture_, nullptr, &badge);
   }
   SDL_RenderPresent(renderer_);
@@ -163,25 +170,65 @@ std::string WindowPresenter::history_status() const {
   return text;
 }
 
-// Draws the panel anew, `height` pixels high, when what it shows changed:
-// the view reads the run's latest calls and texts, which costs little when
+// Draws the panel, `height` pixels high, where what it shows changed: the
+// view reads the run's latest calls and texts, which costs little when
 // nothing changed, and present() calls this at most once a frame while the
-// program runs.
+// program runs. Only the rows that changed are drawn and handed to the
+// texture: while the program runs, the calls change at every frame and
+// the source, the glosses and the help hardly ever.
 void WindowPresenter::update_panel(int height) {
   if (view_.refresh()) panel_changed_ = true;
-  std::string status = history_status();
+  std::string status = typed_.empty() ? history_status() : typed_;
   if (status != panel_status_) {
     panel_status_ = std::move(status);
     panel_changed_ = true;
   }
-  if (!panel_changed_ && panel_texture_ && panel_.height == height) return;
+  const bool resized = !panel_texture_ || panel_.height != height;
+  if (!panel_changed_ && !resized) return;
   panel_changed_ = false;
   const SourceFile* source = program_source(view_.place().file);
-  const PanelContent content{view_.place(), source ? source->text : std::string_view{}, view_.calls(),
-                             view_.glosses(), panel_status_};
-  panel_ = panel_of(content, height);
-  fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
-  if (panel_texture_) SDL_UpdateTexture(panel_texture_, nullptr, panel_.pixels.data(), panel_.width * kArgbBytes);
+  const PanelContent content{.place = view_.place(),
+                             .source = source ? source->text : std::string_view{},
+                             .calls = view_.calls(),
+                             .glosses = view_.glosses(),
+                             .status = panel_status_,
+                             .gloss_page = gloss_page_};
+  const int rows = height / kPanelRowHeight;
+  const bool paged = gloss_pages(content, rows) > 1;
+  if (paged && !gloss_paged_) gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
+  gloss_paged_ = paged;
+  std::vector<PanelRow> shown = panel_rows(content, rows);
+  if (resized) {
+    panel_ = blank_panel(height);
+    panel_rows_.clear();
+    fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
+  }
+  const auto [first, end] = redraw_panel(panel_, panel_rows_, shown);
+  panel_rows_ = std::move(shown);
+  if (!panel_texture_ || first == end) return;
+  const SDL_Rect band{0, first * kPanelRowHeight, panel_.width, (end - first) * kPanelRowHeight};
+  SDL_UpdateTexture(panel_texture_, &band, panel_.pixels.data() + static_cast<size_t>(band.y) * panel_.width,
+                    panel_.width * kArgbBytes);
+}
+
+void WindowPresenter::show_typed(std::string typed) {
+  typed_ = std::move(typed);
+  present();
+}
+
+int WindowPresenter::wait_ms(int timeout) const {
+  if (!panel_shown_ || !gloss_paged_) return timeout;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(gloss_turn_at_ - std::chrono::steady_clock::now());
+  const int ms = std::max(0, static_cast<int>(left.count()));
+  return timeout < 0 ? ms : std::min(timeout, ms);
+}
+
+bool WindowPresenter::turn_gloss_page() {
+  if (!panel_shown_ || !gloss_paged_ || std::chrono::steady_clock::now() < gloss_turn_at_) return false;
+  ++gloss_page_;
+  gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
+  panel_changed_ = true;
+  return true;
 }
 
 void WindowPresenter::toggle_panel() {
