@@ -1,6 +1,7 @@
 // What the window makes of the desktop's keys, in-process: the teaching
-// controls' keys, every key that types no text and every kind of text,
-// through the same mapping the window uses, without a display.
+// controls' keys and where Page Up and Page Down go in the history, every
+// key that types no text and every kind of text, through the same mapping
+// the window uses, without a display.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "backends/window/keymap.h"
+#include "backends/window/teaching_keys.h"
 #include "support/case_names.h"
 
 namespace rc {
@@ -90,6 +92,8 @@ const TeachingCase kTeachingKeys[] = {
     {"LeftWhileHeld", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, true, TeachingKey::Back},
     {"HomeWhileHeld", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, true, TeachingKey::Oldest},
     {"EndWhileHeld", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, true, TeachingKey::Live},
+    {"PageUpWhileHeld", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, true, TeachingKey::TenthBack},
+    {"PageDownWhileHeld", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, true, TeachingKey::TenthForward},
     {"CtrlS", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL, false, TeachingKey::SourcePanel},
     {"CtrlSWhileHeld", SDLK_s, SDL_SCANCODE_S, KMOD_RCTRL, true, TeachingKey::SourcePanel},
     // under a Russian layout the key of S gives another letter, and is still the panel's
@@ -112,6 +116,7 @@ const TeachingCase kTeachingKeys[] = {
     // the program's own keys
     {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, false, std::nullopt},
     {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, false, std::nullopt},
+    {"PageUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, false, std::nullopt},
     {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, false, std::nullopt},
     {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, false, std::nullopt},
     {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, false, std::nullopt},
@@ -149,6 +154,31 @@ TEST(Window, ModifiersAloneAreNoKeys) {
     EXPECT_FALSE(is_modifier(keysym)) << SDL_GetScancodeName(key);
   }
 }
+
+struct TenthCase {
+  const char* name;
+  HistorySpan span;
+  bool back;
+  size_t to;
+};
+void PrintTo(const TenthCase& c, std::ostream* out) { *out << c.name; }
+
+const TenthCase kTenths[] = {
+    {"BackFromTheNewest", {.first = 0, .end = 100, .shown = 99}, true, 89},
+    {"ForwardToTheNewest", {.first = 0, .end = 100, .shown = 89}, false, 99},
+    {"BackNoFurtherThanTheOldest", {.first = 0, .end = 100, .shown = 5}, true, 0},
+    {"ForwardNoFurtherThanTheNewest", {.first = 0, .end = 100, .shown = 95}, false, 99},
+    // the oldest pictures dropped: a tenth of those kept
+    {"BackInWhatIsKept", {.first = 40, .end = 140, .shown = 139}, true, 129},
+    {"BackNoFurtherThanTheOldestKept", {.first = 40, .end = 140, .shown = 45}, true, 40},
+    {"OneAtLeastInAShortHistory", {.first = 0, .end = 7, .shown = 6}, true, 5},
+};
+
+class PageKeys : public ::testing::TestWithParam<TenthCase> {};
+
+TEST_P(PageKeys, MoveATenthOfTheHistory) { EXPECT_EQ(tenth_away(GetParam().span, GetParam().back), GetParam().to); }
+
+INSTANTIATE_TEST_SUITE_P(Window, PageKeys, ::testing::ValuesIn(kTenths), CaseName{});
 
 struct TextCase {
   const char* name;

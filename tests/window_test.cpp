@@ -810,5 +810,36 @@ TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
   close_and_wait(program, window);
 }
 
+// Held, Page Up moves back a tenth of the pictures kept at a time, so
+// that eleven of them reach the oldest, as Home does, from anywhere; Page
+// Down as many come back to the live picture. (Where a single one lands is
+// Window/PageKeys', in-process.)
+TEST_F(WindowHeldTest, PageUpAndPageDownMoveThroughTheWholeHistory) {
+  RunningProgram program = start_held_in_the_fill();
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const size_t held = count(trace_lines(trace_), "putpixel");
+  const IndexedImage live = after_pixels(folder_, held);
+  std::string first;
+  ASSERT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
+  const Capture live_shown = capture_window(display_, window);
+  press_keys(display_, window, {"Home"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const Capture oldest = capture_when(window, [&](const Capture& c) { return c.pixels != live_shown.pixels; });
+  press_keys(display_, window, {"End"});
+  ASSERT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
+
+  const size_t kPages = 11;
+  press_keys(display_, window, std::vector<std::string>(kPages, "Prior"));
+  EXPECT_EQ(capture_when(window, [&](const Capture& c) { return c.pixels == oldest.pixels; }).pixels, oldest.pixels);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  press_keys(display_, window, std::vector<std::string>(kPages, "Next"));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
+  EXPECT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
+  // the program went nowhere meanwhile
+  EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
+  close_and_wait(program, window);
+}
+
 }  // namespace
 }  // namespace rc::test

@@ -26,6 +26,8 @@ std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held) 
     case SDLK_LEFT: return TeachingKey::Back;
     case SDLK_HOME: return TeachingKey::Oldest;
     case SDLK_END: return TeachingKey::Live;
+    case SDLK_PAGEUP: return TeachingKey::TenthBack;
+    case SDLK_PAGEDOWN: return TeachingKey::TenthForward;
     default: return std::nullopt;
   }
 }

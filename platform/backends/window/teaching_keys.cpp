@@ -1,5 +1,6 @@
 #include "backends/window/teaching_keys.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace rc {
@@ -11,7 +12,16 @@ std::string speed_text(double speed) {
   std::snprintf(text, sizeof text, "%g", speed);
   return text;
 }
+
+// Page Up and Page Down move by the history's length over this.
+constexpr size_t kTenths = 10;
 }  // namespace
+
+size_t tenth_away(const HistorySpan& span, bool back) {
+  const size_t step = std::max<size_t>(1, (span.end - span.first) / kTenths);
+  if (back) return span.shown - std::min(step, span.shown - span.first);
+  return std::min(span.end - 1, span.shown + step);
+}
 
 WindowTeaching::WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view,
                                WindowPresenter& presenter, WindowCapture& capture, const IndexedImage& live)
@@ -58,6 +68,12 @@ void WindowTeaching::teach(TeachingKey key) {
       if (view_.go(view_.span().first)) show_moment();
       break;
     case TeachingKey::Live: go_live(); break;
+    case TeachingKey::TenthBack:
+    case TeachingKey::TenthForward:
+      if (const HistorySpan span = view_.span();
+          !span.empty() && view_.go(tenth_away(span, key == TeachingKey::TenthBack)))
+        show_moment();
+      break;
     case TeachingKey::SourcePanel: presenter_.toggle_panel(); break;
     case TeachingKey::SavePicture: capture_.save_picture(live_); return show_state();
     case TeachingKey::Record: capture_.toggle_recording(live_); return show_state();

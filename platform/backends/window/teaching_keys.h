@@ -6,6 +6,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
 #include <string>
 
 #include "backends/controls.h"
@@ -16,6 +17,11 @@
 #include "image.h"
 
 namespace rc {
+
+// Where Page Up (`back`) or Page Down goes from the moment shown: a tenth
+// of the history's pictures that way, one at least, and no further than
+// its oldest or newest picture.
+size_t tenth_away(const HistorySpan& span, bool back);
 
 class WindowTeaching {
  public:
