@@ -55,13 +55,12 @@ constexpr int kDelayRuns = 3;  // of about a second each, as in the in-process d
 constexpr int kStartRuns = 5;  // enough to see the spread of start-up times
 constexpr int kSpeedRuns = 3;  // of a second or less each
 
-// The options of every run: the window at scale 1 (it fits the virtual
-// screen whatever the desktop would choose), when asked a trace, and the
-// run's own.
+// The options of every run: the run's own, the window as the window tests
+// start it (at scale 1, the source panel only when asked), and when asked
+// a trace.
 std::vector<std::string> window_options(const std::string& trace, const std::vector<std::string>& own = {}) {
-  std::vector<std::string> args{"--backend", "window", "--scale", "1"};
+  std::vector<std::string> args = rc::test::window_run_args(own);
   if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
-  args.insert(args.end(), own.begin(), own.end());
   return args;
 }
 
@@ -484,9 +483,8 @@ void BM_window_pace(benchmark::State& state, const PaceRow& row) {
   char speed[16];
   std::snprintf(speed, sizeof speed, "%g", row.speed);
   const auto limited = [&](long ms) {
-    std::vector<std::string> args{"--speed", speed, "--keys", "@" + listed->demo,
-                                  row.panel ? "--source-panel" : "--no-source-panel", "--time-limit",
-                                  std::to_string(ms)};
+    std::vector<std::string> args{"--speed", speed, "--keys", "@" + listed->demo, "--time-limit", std::to_string(ms)};
+    if (row.panel) args.push_back("--source-panel");
     args.insert(args.end(), listed->args.begin(), listed->args.end());
     return args;
   };

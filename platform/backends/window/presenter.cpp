@@ -49,8 +49,10 @@ bool WindowPresenter::open() {
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
       factor = std::max(1, std::min(static_cast<int>(desktop.w * kDesktopShare) / kPictureWidth,
                                     static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
-      // the panel beside the picture fits the desktop too
-      while (factor > 1 && width_at(factor) > desktop.w * kDesktopShare) --factor;
+      // the panel beside the picture fits the desktop's usable width too,
+      // which leaves out its panels already: the window's frame is a few
+      // pixels wide, and the room kept above is for its title bar
+      while (factor > 1 && width_at(factor) > desktop.w) --factor;
     }
   }
   // Hidden until the renderer is made: making one may replace the window
