@@ -682,39 +682,42 @@ TEST_F(WindowHeldTest, PauseHoldsTheClockAndRightStepsOneDelay) {
   close_and_wait(program, window_);
 }
 
+// The picture of a row of the panel, kPanelWidth x kPanelRowHeight, as the
+// panel draws it.
+std::vector<uint32_t> row_picture(const PanelRow& row) {
+  ArgbImage panel = blank_panel(kPanelRowHeight);
+  redraw_panel(panel, {}, {row});
+  return panel.pixels;
+}
+
 // The picture of the panel's highlighted row for a call made at `site`
-// ("rasterfill/rasterfill.cpp:111"), and where that row lies, as the
-// panel draws it at 1x beside the picture.
-struct PanelRowPicture {
-  int top = 0;
-  std::vector<uint32_t> pixels;  // kPanelWidth x kPanelRowHeight
-};
-PanelRowPicture highlighted_row(const SitedLine& site) {
+// ("rasterfill/rasterfill.cpp:111").
+std::vector<uint32_t> highlighted_row(const SitedLine& site) {
   std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + site.file, std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const PanelContent content{.place = {site.file, site.number}, .source = source};
-  const int kHeight = 480;
-  const std::vector<PanelRow> rows = panel_rows(content, kHeight / kPanelRowHeight);
+  const std::vector<PanelRow> rows = panel_rows(content, 480 / kPanelRowHeight);
   const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });
   EXPECT_NE(current, rows.end()) << site.file << ":" << site.number;
-  const ArgbImage panel = panel_of(content, kHeight);
-  PanelRowPicture row;
-  row.top = static_cast<int>(current - rows.begin()) * kPanelRowHeight;
-  row.pixels.assign(panel.pixels.begin() + row.top * panel.width,
-                    panel.pixels.begin() + (row.top + kPanelRowHeight) * panel.width);
-  return row;
+  return current == rows.end() ? std::vector<uint32_t>{} : row_picture(*current);
 }
 
-// Whether the window shows that row where the panel puts it.
-bool shows_row(const Capture& shown, const PanelRowPicture& row) {
-  if (shown.width < kWithPanel.width) return false;
-  for (int y = 0; y < kPanelRowHeight; ++y) {
-    for (int x = 0; x < kPanelWidth; ++x) {
-      const uint32_t argb = row.pixels[y * kPanelWidth + x];
-      if (shown.at(640 + x, row.top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
+// Whether the panel beside the picture at 1x shows that row, in any of its
+// rows (how many rows the source has depends on how many glosses there are).
+bool shows_row(const Capture& shown, const std::vector<uint32_t>& row) {
+  if (shown.width < kWithPanel.width || row.empty()) return false;
+  const auto at = [&](int top) {
+    for (int y = 0; y < kPanelRowHeight; ++y) {
+      for (int x = 0; x < kPanelWidth; ++x) {
+        const uint32_t argb = row[y * kPanelWidth + x];
+        if (shown.at(640 + x, top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
+      }
     }
-  }
-  return true;
+    return true;
+  };
+  for (int top = 0; top + kPanelRowHeight <= shown.height; top += kPanelRowHeight)
+    if (at(top)) return true;
+  return false;
 }
 
 // The rows of the panel that list the calls, as the window shows them.
@@ -724,6 +727,26 @@ std::vector<Rgb> calls_shown(const Capture& shown) {
   for (int y = kCallsTop; y < kCallsTop + kPanelCallRows * kPanelRowHeight; ++y)
     for (int x = 640; x < shown.width; ++x) pixels.push_back(shown.at(x, y));
   return pixels;
+}
+
+// The panel shows the English of every text on the screen: at the seed
+// fills' key wait, the title, both squares' names and the prompt.
+TEST_F(WindowTest, ThePanelShowsEveryGlossOfTheScreen) {
+  std::vector<std::string> args = kFastClock;
+  args.insert(args.end(), {"--keys", "x", "--source-panel"});
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 2; }, "the seed fills' prompt");
+  const std::vector<std::string> kEnglish = {"We paint the rectangles", "4-connected", "8-connected", "Press a key"};
+  const auto shows_all = [&](const Capture& c) {
+    return std::all_of(kEnglish.begin(), kEnglish.end(), [&](const std::string& english) {
+      return shows_row(c, row_picture({PanelRowKind::Gloss, english}));
+    });
+  };
+  const Capture shown = capture_when(window, shows_all);
+  for (const std::string& english : kEnglish)
+    EXPECT_TRUE(shows_row(shown, row_picture({PanelRowKind::Gloss, english}))) << english;
+  close_and_wait(program, window);
 }
 
 // Held, Down lets the program make one traced call and holds it before the
@@ -738,7 +761,7 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
   const size_t held = trace_lines(trace_).size();
   ASSERT_GT(held, 0u);
-  const PanelRowPicture first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
+  const std::vector<uint32_t> first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
   std::vector<Capture> shown{capture_when(window, [&](const Capture& c) { return shows_row(c, first); })};
   const int kSteps = 4;
   for (int step = 0; step < kSteps; ++step) {
