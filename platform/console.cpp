@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "cp866.h"
 #include "program_end.h"
@@ -33,12 +35,21 @@ constexpr int kFileNotFound = 2;
 constexpr int kFileAccessDenied = 5;
 constexpr int kInvalidNumber = 106;
 
-// Text for the console: its trace line, and a text on the screen, over
-// the shown page while graphics are on.
-void write_console(Session& s, const SourceLocation& site, const char* name, const char* text) {
+// Text for the console: its trace line, the text written at the cursor
+// (and a line end after it, for writeline), and a text on the screen, over
+// the shown page while graphics are on, where its first character stands:
+// the blanks and line ends before it are written first, and the scrolls
+// the rest makes move it up as they move its pixels.
+void write_console(Session& s, const SourceLocation& site, const char* name, const char* text, bool line_end) {
   trace(s, site, name, text);
+  const std::string_view all(text);
+  const size_t lead = std::min(all.find_first_not_of(" \t\r\n"), all.size());
+  s.console().write(all.substr(0, lead));
   const rc::Graphics& graphics = s.graphics();
-  s.watchers().texts().written(text, graphics.on() ? graphics.raster().visual_page() : ScreenTexts::kTextScreen);
+  s.watchers().texts().written(text, graphics.on() ? graphics.raster().visual_page() : ScreenTexts::kTextScreen,
+                               s.console().cursor_x(), s.console().cursor_y());
+  s.console().write(all.substr(lead));
+  if (line_end) s.console().write("\n");
 }
 
 // A token longer than this is cut short in the message, so that a line of
@@ -120,17 +131,14 @@ bool ends_file_token(int c) { return c == EOF || c <= ' '; }
 
 void writetext(const char* text, SourceLocation site) {
   Session& s = rc::session();
-  write_console(s, site, "writetext", text);
-  s.console().write(text);
+  write_console(s, site, "writetext", text, false);
 }
 
 void writetext(const std::string& text, SourceLocation site) { writetext(text.c_str(), site); }
 
 void writeline(const char* text, SourceLocation site) {
   Session& s = rc::session();
-  write_console(s, site, "writeline", text);
-  s.console().write(text);
-  s.console().write("\n");
+  write_console(s, site, "writeline", text, true);
 }
 
 void writeline(const std::string& text, SourceLocation site) { writeline(text.c_str(), site); }
@@ -145,6 +153,7 @@ void cleartext(SourceLocation site) {
 int16_t readint(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
+  s.watchers().calls().about_to_wait("readint", site);
   const int16_t value = parse_integer(next_token(s));
   trace_since(s, start, site, "readint", gives, value);
   return value;
@@ -153,6 +162,7 @@ int16_t readint(SourceLocation site) {
 double readreal(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
+  s.watchers().calls().about_to_wait("readreal", site);
   const double value = parse_real(next_token(s));
   trace_since(s, start, site, "readreal", gives, value);
   return value;
@@ -161,6 +171,7 @@ double readreal(SourceLocation site) {
 char readchar(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
+  s.watchers().calls().about_to_wait("readchar", site);
   const char c = typed_line(s).take_char();
   trace_since(s, start, site, "readchar", gives, static_cast<uint8_t>(c));
   return c;
@@ -169,6 +180,7 @@ char readchar(SourceLocation site) {
 void readln(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
+  s.watchers().calls().about_to_wait("readln", site);
   typed_line(s).drop_line();
   trace_since(s, start, site, "readln");
 }
@@ -220,6 +232,7 @@ int getch(SourceLocation site) {
   Session& s = rc::session();
   const long start = s.ms();
   s.watchers().snapshot();
+  s.watchers().calls().about_to_wait("getch", site);
   s.await_key();
   const int code = s.take_code();
   trace_since(s, start, site, "getch", gives, code);

@@ -10,6 +10,7 @@ namespace {
 
 // A picture's record in its segment's data, every number a little-endian
 // base-128 varint:
+//   the call's number, the texts' version,
 //   the call's length and bytes, the site's length and bytes,
 //   0 when the palette is the one before, else its colour count + 1 and
 //     three bytes a colour,
@@ -35,6 +36,19 @@ void put_text(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
+void put_moment(std::vector<uint8_t>& out, uint64_t call_number, uint64_t texts_version, std::string_view call,
+                std::string_view site) {
+  put_varint(out, call_number);
+  put_varint(out, texts_version);
+  put_text(out, call);
+  put_text(out, site);
+}
+
+void put_palette(std::vector<uint8_t>& out, const std::vector<Rgb>& palette) {
+  put_varint(out, palette.size() + 1);
+  for (const Rgb& colour : palette) out.insert(out.end(), {colour.r, colour.g, colour.b});
+}
+
 // Reads a record from its start.
 class RecordReader {
  public:
@@ -56,27 +70,42 @@ class RecordReader {
     return text;
   }
 
-  // Replaces `palette` when the record gives one.
-  void palette(std::vector<Rgb>& palette) {
+  // Passes over the moment: the call's number, the texts' version, the call and the site.
+  void skip_moment() {
+    varint();
+    varint();
+    text();
+    text();
+  }
+
+  // Replaces `palette` when the record gives one, and says whether it did.
+  bool palette(std::vector<Rgb>& palette) {
     const size_t count_and_one = varint();
-    if (count_and_one == 0) return;
+    if (count_and_one == 0) return false;
     palette.resize(count_and_one - 1);
     for (Rgb& colour : palette) {
       colour = Rgb{at_[0], at_[1], at_[2]};
       at_ += sizeof colour;
     }
+    return true;
   }
 
-  // XORs the runs into `pixels`.
-  void apply_runs(uint8_t* pixels) {
-    for (;;) {
-      pixels += varint();
+  // XORs the runs into `pixels`, widening [low, high) to hold the bytes they touch.
+  void apply_runs(uint8_t* pixels, size_t& low, size_t& high) {
+    for (size_t at = 0;;) {
+      at += varint();
       const size_t length = varint();
       if (length == 0) return;
-      for (size_t i = 0; i < length; ++i) pixels[i] ^= at_[i];
-      pixels += length;
+      for (size_t i = 0; i < length; ++i) pixels[at + i] ^= at_[i];
+      low = std::min(low, at);
+      high = std::max(high, at + length);
+      at += length;
       at_ += length;
     }
+  }
+  void apply_runs(uint8_t* pixels) {
+    size_t low = 0, high = 0;
+    apply_runs(pixels, low, high);
   }
 
  private:
@@ -155,20 +184,21 @@ bool same_picture(const KeptPicture& a, const IndexedImage& b) {
 
 History::History(size_t cap_bytes) : cap_bytes_(cap_bytes) {}
 
-bool History::push(const KeptPicture& picture, double time, std::string_view call, std::string_view site) {
+bool History::push(const KeptPicture& picture, double time, std::string_view call, std::string_view site,
+                   uint64_t call_number, uint64_t texts_version) {
   bool keyframe = needs_keyframe(picture);
   // nothing drawn and the same colours: the picture kept last, again
   if (!keyframe && picture.first_changed >= picture.end_changed && *picture.palette == newest_.palette) return false;
   // a change is found by the same pass that encodes it; a keyframe, which
   // is not compared with the picture before, is compared first
   if (keyframe && end_ > 0 && same_picture(picture, newest_)) return false;
-  size_t changed = encode(picture, keyframe, call, site);
+  size_t changed = encode(picture, keyframe, call, site, call_number, texts_version);
   if (!keyframe && changed == 0 && *picture.palette == newest_.palette) return false;
   // a change that would take the newest segment past the cap on its own
   // starts a segment of its own instead, so that the older one can go
   if (!keyframe && passes_cap_alone()) {
     keyframe = true;
-    changed = encode(picture, keyframe, call, site);
+    changed = encode(picture, keyframe, call, site, call_number, texts_version);
   }
   if (keyframe) {
     if (!segments_.empty()) {
@@ -176,12 +206,12 @@ bool History::push(const KeptPicture& picture, double time, std::string_view cal
       segments_.back().data.shrink_to_fit();
       segments_.back().entries.shrink_to_fit();
     }
-    segments_.push_back(Segment{end_, picture.width, picture.height, {}, {}, 0});
+    segments_.push_back(Segment{picture.width, picture.height, {}, {}, 0, 0});
   } else {
     segments_.back().changed_bytes += changed;
   }
   Segment& segment = segments_.back();
-  segment.entries.push_back(Entry{time, static_cast<uint32_t>(segment.data.size())});
+  segment.entries.push_back(Entry{time, static_cast<uint32_t>(end_), static_cast<uint32_t>(segment.data.size())});
   segment.data.insert(segment.data.end(), scratch_.begin(), scratch_.end());
   if (keyframe) {
     newest_.width = picture.width;
@@ -191,13 +221,13 @@ bool History::push(const KeptPicture& picture, double time, std::string_view cal
   } else {
     // the change itself makes the newest picture of the one before
     RecordReader record(scratch_.data());
-    record.text();
-    record.text();
+    record.skip_moment();
     record.palette(newest_.palette);
     record.apply_runs(newest_.pixels.data());
   }
   ++end_;
-  drop_oldest();
+  ++size_;
+  fit_cap();
   return true;
 }
 
@@ -208,16 +238,12 @@ bool History::needs_keyframe(const KeptPicture& picture) const {
          segment.changed_bytes >= kChangeBudget * picture.size();
 }
 
-size_t History::encode(const KeptPicture& picture, bool keyframe, std::string_view call, std::string_view site) {
+size_t History::encode(const KeptPicture& picture, bool keyframe, std::string_view call, std::string_view site,
+                       uint64_t call_number, uint64_t texts_version) {
   scratch_.clear();
-  put_text(scratch_, call);
-  put_text(scratch_, site);
-  if (keyframe || *picture.palette != newest_.palette) {
-    put_varint(scratch_, picture.palette->size() + 1);
-    for (const Rgb& colour : *picture.palette) scratch_.insert(scratch_.end(), {colour.r, colour.g, colour.b});
-  } else {
-    put_varint(scratch_, 0);
-  }
+  put_moment(scratch_, call_number, texts_version, call, site);
+  if (keyframe || *picture.palette != newest_.palette) put_palette(scratch_, *picture.palette);
+  else put_varint(scratch_, 0);
   if (keyframe) return put_runs(scratch_, Black{}, picture.pixels, 0, picture.size());
   // the rows outside the changed ones are the newest picture's own
   const size_t row = static_cast<size_t>(picture.width);
@@ -235,31 +261,162 @@ bool History::passes_cap_alone() const {
   return memory_bytes() - older - slack + scratch_.size() > cap_bytes_;
 }
 
-void History::drop_oldest() {
-  while (memory_bytes() > cap_bytes_ && segments_.size() > 1) segments_.erase(segments_.begin());
-  if (memory_bytes() > cap_bytes_) segments_.back().data.shrink_to_fit();
+// Giving back slack loses nothing, thinning the older segments loses
+// pictures between others, letting a segment go loses the oldest, and only
+// once the newest segment is all there is are its own pictures thinned: in
+// that order. The newest picture is kept whatever the cap.
+void History::fit_cap() {
+  while (memory_bytes() > cap_bytes_) {
+    Segment& newest = segments_.back();
+    if (scratch_.capacity() > 0) {
+      std::vector<uint8_t>().swap(scratch_);
+      continue;
+    }
+    if (newest.data.capacity() > newest.data.size() || newest.entries.capacity() > newest.entries.size()) {
+      newest.data.shrink_to_fit();
+      newest.entries.shrink_to_fit();
+      continue;
+    }
+    if (thin_older()) continue;
+    if (segments_.size() > 1) {
+      size_ -= segments_.front().entries.size();
+      segments_.erase(segments_.begin());
+      continue;
+    }
+    if (newest.entries.size() <= 2) return;
+    thin(newest);
+  }
 }
 
-size_t History::first() const { return segments_.empty() ? end_ : segments_.front().first_position; }
+// A segment of two pictures is its first and its last, which thinning keeps.
+bool History::thin_older() {
+  Segment* least = nullptr;
+  for (size_t i = 0; i + 1 < segments_.size(); ++i) {
+    Segment& segment = segments_[i];
+    if (segment.entries.size() > 2 && (!least || segment.thinnings < least->thinnings)) least = &segment;
+  }
+  if (!least) return false;
+  thin(*least);
+  return true;
+}
+
+// Each picture kept is encoded afresh as its change from the last one
+// kept before it: the XOR of its own change and of those let go since,
+// gathered on a page of zeros, with the latest palette any of them gave.
+void History::thin(Segment& segment) {
+  const size_t n = segment.entries.size();
+  const size_t bytes = static_cast<size_t>(segment.width) * segment.height;
+  std::vector<uint8_t> gathered(bytes, 0);
+  size_t low = bytes, high = 0;  // the bytes of `gathered` that may not be zero
+  std::vector<Rgb> palette;
+  bool palette_given = false;
+  std::vector<uint8_t> data;
+  data.reserve(segment.data.size());
+  std::vector<Entry> entries;
+  size_t changed = 0;
+  for (size_t i = 0; i < n; ++i) {
+    RecordReader record(segment.data.data() + segment.entries[i].offset);
+    const uint64_t call_number = record.varint();
+    const uint64_t texts_version = record.varint();
+    const std::string_view call = record.text(), site = record.text();
+    palette_given |= record.palette(palette);
+    record.apply_runs(gathered.data(), low, high);
+    const bool kept = i == 0 || (n - 1 - i) % 2 == 0;
+    if (!kept) continue;
+    entries.push_back(Entry{segment.entries[i].time, segment.entries[i].position, static_cast<uint32_t>(data.size())});
+    put_moment(data, call_number, texts_version, call, site);
+    if (palette_given) put_palette(data, palette);
+    else put_varint(data, 0);
+    const size_t xor_bytes = put_runs(data, Black{}, gathered.data(), low, high);
+    if (i > 0) changed += xor_bytes;
+    if (low < high) std::fill(gathered.begin() + low, gathered.begin() + high, 0);
+    low = bytes;
+    high = 0;
+    palette_given = false;
+  }
+  size_ -= n - entries.size();
+  thinned_ = true;
+  data.shrink_to_fit();
+  segment.data = std::move(data);
+  segment.entries = std::move(entries);
+  segment.changed_bytes = changed;
+  ++segment.thinnings;
+}
+
+size_t History::first() const { return segments_.empty() ? end_ : segments_.front().entries.front().position; }
 
 double History::first_time() const { return segments_.empty() ? 0 : segments_.front().entries.front().time; }
 
-const History::Segment& History::segment_of(size_t position) const {
-  // the last segment that starts at or before the position
-  auto after = std::upper_bound(segments_.begin(), segments_.end(), position,
-                                [](size_t p, const Segment& s) { return p < s.first_position; });
-  return *std::prev(after);
+uint64_t History::first_texts_version() const {
+  if (segments_.empty()) return 0;
+  RecordReader record(segments_.front().data.data());
+  record.varint();
+  return record.varint();
+}
+
+template <class AtOrBefore>
+History::Place History::last_where(AtOrBefore at_or_before) const {
+  // the last segment whose first picture it holds for, then its last picture that it holds for
+  size_t low = 0, high = segments_.size();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (at_or_before(Place{middle, 0})) low = middle + 1;
+    else high = middle;
+  }
+  if (low == 0) return Place{0, 0};
+  const size_t segment = low - 1;
+  low = 1;
+  high = segments_[segment].entries.size();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (at_or_before(Place{segment, middle})) low = middle + 1;
+    else high = middle;
+  }
+  return Place{segment, low - 1};
+}
+
+uint64_t History::call_number(Place place) const {
+  return RecordReader(segments_[place.segment].data.data() + entry(place).offset).varint();
+}
+
+size_t History::at_or_before(size_t position) const {
+  return entry(last_where([&](Place p) { return entry(p).position <= position; })).position;
+}
+
+size_t History::after(size_t position) const {
+  const Place place = last_where([&](Place p) { return entry(p).position <= position; });
+  if (entry(place).position > position) return entry(place).position;
+  if (place.entry + 1 < segments_[place.segment].entries.size()) return entry(Place{place.segment, place.entry + 1}).position;
+  if (place.segment + 1 < segments_.size()) return entry(Place{place.segment + 1, 0}).position;
+  return end_;
+}
+
+size_t History::after_call(uint64_t number) const {
+  return entry(last_where([&](Place p) { return call_number(p) <= number; })).position;
+}
+
+size_t History::at_time(double time) const {
+  return entry(last_where([&](Place p) { return entry(p).time <= time; })).position;
+}
+
+bool History::holds(size_t position) const {
+  return !empty() && position >= first() && position < end_ && at_or_before(position) == position;
+}
+
+History::Place History::place_of(size_t position) const {
+  if (!holds(position)) {
+    throw std::out_of_range("position " + std::to_string(position) + " is not in the history, which holds " +
+                            std::to_string(size_) + " pictures from " + std::to_string(first()) + " to " +
+                            std::to_string(end_) + " (exclusive)");
+  }
+  return last_where([&](Place p) { return entry(p).position <= position; });
 }
 
 HistoryMoment History::at(size_t position) const {
-  if (position < first() || position >= end_) {
-    throw std::out_of_range("position " + std::to_string(position) + " is not in the history, which holds " +
-                            std::to_string(first()) + " to " + std::to_string(end_) + " (exclusive)");
-  }
-  const Segment& segment = segment_of(position);
-  const size_t index = position - segment.first_position;
+  const Place place = place_of(position);
+  const Segment& segment = segments_[place.segment];
   HistoryMoment moment;
-  moment.time = segment.entries[index].time;
+  moment.time = entry(place).time;
   if (position + 1 == end_) {
     // the newest picture is there whole
     moment.picture = newest_;
@@ -268,15 +425,16 @@ HistoryMoment History::at(size_t position) const {
     moment.picture.width = segment.width;
     moment.picture.height = segment.height;
     moment.picture.pixels.assign(static_cast<size_t>(segment.width) * segment.height, 0);
-    for (size_t i = 0; i <= index; ++i) {
+    for (size_t i = 0; i <= place.entry; ++i) {
       RecordReader record(segment.data.data() + segment.entries[i].offset);
-      record.text();
-      record.text();
+      record.skip_moment();
       record.palette(moment.picture.palette);
       record.apply_runs(moment.picture.pixels.data());
     }
   }
-  RecordReader own(segment.data.data() + segment.entries[index].offset);
+  RecordReader own(segment.data.data() + entry(place).offset);
+  moment.call_number = own.varint();
+  moment.texts_version = own.varint();
   moment.call = own.text();
   moment.site = own.text();
   return moment;

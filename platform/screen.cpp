@@ -239,14 +239,15 @@ void outtextxy(int x, int y, const char* text, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "outtextxy", x, y, text);
   draw_text(s, x, y, text);
-  s.watchers().texts().written(text, s.graphics().raster().active_page());
+  s.watchers().texts().written(text, s.graphics().raster().active_page(), x, y);
 }
 
 void outtext(const char* text, SourceLocation site) {
   Session& s = drawing();
   trace(s, site, "outtext", text);
-  s.graphics().draw().x += draw_text(s, s.graphics().draw().x, s.graphics().draw().y, text);
-  s.watchers().texts().written(text, s.graphics().raster().active_page());
+  const int x = s.graphics().draw().x, y = s.graphics().draw().y;
+  s.graphics().draw().x += draw_text(s, x, y, text);
+  s.watchers().texts().written(text, s.graphics().raster().active_page(), x, y);
 }
 
 int textwidth(const char* text, SourceLocation site) {

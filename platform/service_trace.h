@@ -24,21 +24,26 @@ inline void add(TraceLine& line, double value) { line.real(value); }
 inline void add(TraceLine& line, const char* text) { line.text(text); }
 inline void add(TraceLine& line, ResultMark) { line.result(); }
 
-// Hands "<ms> <name> <parts>" with its site to the watchers.
+// Hands "<ms> <name> <parts>" with its site to the watchers, built where
+// they keep it. Out of line, and not inlined, so that an unwatched call
+// costs one test; not cold either, since a watched fill makes it by the
+// hundred thousand.
 template <class... Parts>
-[[gnu::cold, gnu::noinline]] void write(Session& s, long ms, const SourceLocation& site, const char* name,
-                                        Parts... parts) {
-  TraceLine line(ms, name);
+[[gnu::noinline]] void write(Session& s, long ms, const SourceLocation& site, const char* name, Parts... parts) {
+  TraceLine& line = s.watchers().next_line(ms, name);
   (add(line, parts), ...);
-  s.watchers().call(line, site);
+  s.watchers().call(site);
 }
 
 }  // namespace traced
 
-// A call's trace line, stamped with the program time now, when calls are watched.
+// A call's trace line, stamped with the program time now, when calls are
+// watched. A call that only the call log keeps is not stamped: the teaching
+// controls' clock is real time, and reading it would cost the call more
+// than keeping it, for a time that no view shows.
 template <class... Parts>
 void trace(Session& s, const SourceLocation& site, const char* name, Parts... parts) {
-  if (s.watchers().calls_watched()) [[unlikely]] traced::write(s, s.ms(), site, name, parts...);
+  if (s.watchers().calls_watched()) [[unlikely]] traced::write(s, s.trace().on() ? s.ms() : 0, site, name, parts...);
 }
 
 // The same, stamped at `start`: a call that waits, or reads typed input,

@@ -56,19 +56,20 @@ void append_quoted(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
-TraceLine& TraceLine::add(const Part& part) {
-  // a service that wrote more would be cut short: every service is tested
-  if (count_ == kMaxParts) throw std::logic_error("a trace line of more than " + std::to_string(kMaxParts) + " parts");
-  parts_[count_++] = part;
-  return *this;
+// A service that wrote more would be cut short: every service is tested.
+void TraceLine::too_many_parts() {
+  throw std::logic_error("a trace line of more than " + std::to_string(kMaxParts) + " parts");
 }
 
+// Part by part rather than by the library's copy, and the texts only when
+// there are any: the call log copies every call it keeps.
 TraceLine& TraceLine::operator=(const TraceLine& other) {
   name_ = other.name_;
   ms_ = other.ms_;
   count_ = other.count_;
-  std::copy_n(other.parts_.begin(), count_, parts_.begin());
-  texts_ = other.texts_;
+  for (uint8_t i = 0; i < count_; ++i) parts_[i] = other.parts_[i];
+  if (other.texts_.empty()) texts_.clear();
+  else texts_ = other.texts_;
   return *this;
 }
 

@@ -25,13 +25,21 @@ class TraceLine {
   TraceLine(const TraceLine& other) { *this = other; }
   // Copies the parts the line has, not the room for more.
   TraceLine& operator=(const TraceLine& other);
-  TraceLine& arg(long value) {
+  // The line of another call, with no parts yet; its room for texts stays.
+  void restart(long ms, std::string_view name) {
+    name_ = name;
+    ms_ = ms;
+    count_ = 0;
+    texts_.clear();
+  }
+  // The parts are added inline, as a fill adds them by the hundred thousand.
+  [[gnu::always_inline]] TraceLine& arg(long value) {
     Part part{Part::Number, {}};
     part.number = value;
     return add(part);
   }
   // A real, in the shortest form that reads back as the same number.
-  TraceLine& real(double value) {
+  [[gnu::always_inline]] TraceLine& real(double value) {
     Part part{Part::Real, {}};
     part.real = value;
     return add(part);
@@ -41,7 +49,7 @@ class TraceLine {
   // The text is copied.
   TraceLine& text(std::string_view utf8);
   // Starts the result part: everything appended after it follows " -> ".
-  TraceLine& result() { return add(Part{Part::Result, {}}); }
+  [[gnu::always_inline]] TraceLine& result() { return add(Part{Part::Result, {}}); }
 
   // The program time the line is stamped with.
   long ms() const { return ms_; }
@@ -65,7 +73,13 @@ class TraceLine {
   // More than any service writes: ellipse's six arguments are the most.
   static constexpr size_t kMaxParts = 8;
 
-  TraceLine& add(const Part& part);
+  // Inline, with its error out of line.
+  [[gnu::always_inline]] TraceLine& add(const Part& part) {
+    if (count_ == kMaxParts) [[unlikely]] too_many_parts();
+    parts_[count_++] = part;
+    return *this;
+  }
+  [[noreturn, gnu::cold]] static void too_many_parts();
   void append_call(std::string& out) const;
 
   std::string_view name_;

@@ -2,6 +2,7 @@
 // services take, in-process on a headless session.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ namespace {
 // This file, as the call sites name it.
 constexpr std::string_view kThisFile = "tests/call_log_test.cpp";
 
-// The calls the log holds now (all of them, when read from version 0).
+// The calls the log holds now (all of them, when read from version 0),
+// handed over as a wait or a hold hands them over.
 std::vector<LoggedCall> logged(Session& session) {
   uint64_t version = 0;
   std::vector<LoggedCall> calls;
+  session.watchers().calls().publish();
   session.watchers().calls().latest(version, calls);
   return calls;
 }
@@ -39,7 +42,7 @@ class CallLogTest : public ::testing::Test {
   void TearDown() override { ::testing::internal::GetCapturedStdout(); }
 };
 
-// The log holds what the trace's last eight lines say, time, call and site alike.
+// The log holds what the trace's last eight lines say after their times, call and site alike.
 TEST_F(CallLogTest, LatestEightAreTheTracesLastEight) {
   Options options;
   options.trace_path = fresh_folder("call-log") + "/run.trace";
@@ -65,9 +68,9 @@ TEST_F(CallLogTest, LatestEightAreTheTracesLastEight) {
   ASSERT_GE(lines.size(), CallLog::kKept);
   for (size_t i = 0; i < CallLog::kKept; ++i) {
     const LoggedCall& call = calls[i];
-    EXPECT_EQ(std::to_string(call.ms) + " " + call.text + " @" + std::string(call.site.file) + ":" +
-                  std::to_string(call.site.line),
-              lines[lines.size() - CallLog::kKept + i]);
+    const std::string& line = lines[lines.size() - CallLog::kKept + i];
+    EXPECT_EQ(call.text + " @" + std::string(call.site.file) + ":" + std::to_string(call.site.line),
+              line.substr(line.find(' ') + 1));
   }
 }
 
@@ -106,26 +109,30 @@ TEST_F(CallLogTest, OffKeepsNothing) {
   EXPECT_EQ(getpixel(2, 2), BLUE);
 }
 
-// The oldest go first; the version counts every call kept, and reads as
-// unchanged until the next one.
-TEST_F(CallLogTest, KeepsTheLatestOldestFirst) {
+// Calls that no reader asked for are not handed over; once one asks, the
+// next call hands over the latest, oldest first, each with its number in
+// the run, and they read as unchanged until handed over again.
+TEST_F(CallLogTest, HandsTheLatestOverAtTheCallAfterAReaderAsks) {
   HeadlessRun run;
   start_graphics();
   run.session().log_calls(true);
+  CallLog& log = run.session().watchers().calls();
   constexpr int kCalls = 20;
   for (int i = 0; i < kCalls; ++i) moveto(i, 0);
   uint64_t version = 0;
   std::vector<LoggedCall> calls;
-  ASSERT_TRUE(run.session().watchers().calls().latest(version, calls));
-  EXPECT_EQ(version, uint64_t{kCalls});
-  ASSERT_EQ(calls.size(), CallLog::kKept);
-  for (size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].text, "moveto " + std::to_string(kCalls - CallLog::kKept + i) + " 0");
-  }
-  EXPECT_FALSE(run.session().watchers().calls().latest(version, calls));
+  EXPECT_FALSE(log.latest(version, calls)) << "nothing is handed over unasked";
   getx();
-  EXPECT_TRUE(run.session().watchers().calls().latest(version, calls));
+  ASSERT_TRUE(log.latest(version, calls));
+  ASSERT_EQ(calls.size(), CallLog::kKept);
+  for (size_t i = 0; i + 1 < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].text, "moveto " + std::to_string(kCalls + 1 - CallLog::kKept + i) + " 0");
+    EXPECT_EQ(calls[i].number, kCalls + 2 - CallLog::kKept + i);
+  }
   EXPECT_EQ(calls.back().text, "getx -> 19");
+  EXPECT_EQ(calls.back().number, uint64_t{kCalls + 1});
+  EXPECT_FALSE(calls.back().waiting);
+  EXPECT_FALSE(log.latest(version, calls));
 }
 
 // The listener runs before each call is kept: the call before it is the
@@ -135,14 +142,18 @@ TEST_F(CallLogTest, ListenerSeesTheCallBeforeDone) {
   start_graphics();
   run.session().log_calls(true);
   std::vector<std::string> seen;
+  std::atomic<bool> armed = true;
   run.session().watchers().calls().set_listener([&] {
     const std::vector<LoggedCall> calls = logged(run.session());
     seen.push_back(calls.empty() ? "" : calls.back().text + " colour " + std::to_string(getpixel(5, 5)));
-  });
+  }, &armed);
   putpixel(5, 5, MAGENTA);
   putpixel(5, 5, CYAN);
   setcolor(WHITE);
-  EXPECT_EQ(seen, (std::vector<std::string>{"", "putpixel 5 5 5 colour 5", "putpixel 5 5 3 colour 3"}));
+  armed = false;
+  setcolor(BLUE);
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "putpixel 5 5 5 colour 5", "putpixel 5 5 3 colour 3"}))
+      << "it runs while armed only";
 }
 
 // Under --trace-sites every line ends with its site, here this file's;

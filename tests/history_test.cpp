@@ -158,7 +158,9 @@ TEST(History, KeepsChangesOfSizeAndPalette) {
   for (size_t p = history.end(); p-- > history.first();) expect_moment(history, p, pushed[p]);
 }
 
-// Whole pictures of noise, each unlike the last: the cap holds a few.
+// Whole pictures of noise, each unlike the last: the cap holds a few, the
+// older thinned, and the oldest go; every picture kept is still the one
+// pushed at its position.
 TEST(History, PastTheCapTheOldestGoFirstAndTheHistoryStartsLater) {
   constexpr size_t kCap = 4 * kBytesPerMb;
   constexpr unsigned kPictures = 60;
@@ -173,8 +175,11 @@ TEST(History, PastTheCapTheOldestGoFirstAndTheHistoryStartsLater) {
     EXPECT_EQ(history.first_time(), pushed[first].time);
   }
   EXPECT_GT(history.first(), 0u);
+  EXPECT_TRUE(history.thinned());
   EXPECT_EQ(history.end(), kPictures);
-  for (size_t p = history.first(); p < history.end(); ++p) expect_moment(history, p, pushed[p]);
+  size_t kept = 0;
+  for (size_t p = history.first(); p < history.end(); p = history.after(p), ++kept) expect_moment(history, p, pushed[p]);
+  EXPECT_EQ(kept, history.size());
   EXPECT_THROW(history.at(history.first() - 1), std::out_of_range);
   EXPECT_THROW(history.at(history.end()), std::out_of_range);
 }

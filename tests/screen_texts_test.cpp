@@ -55,7 +55,7 @@ TEST_F(ScreenTextsTest, PictureTextsGoWithCleardeviceAndModeSwitches) {
   EXPECT_EQ(shown(), Texts{});
   outtextxy(50, 400, "Рисуем фигуру");
   writetext("Нажмите клавишу");
-  EXPECT_EQ(shown(), (Texts{"Рисуем фигуру", "Нажмите клавишу"}));
+  EXPECT_EQ(shown(), (Texts{"Нажмите клавишу", "Рисуем фигуру"})) << "the console's first line stands higher";
   cleardevice();
   EXPECT_EQ(shown(), Texts{});
   outtext("Перенос");

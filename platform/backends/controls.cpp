@@ -87,20 +87,20 @@ WaitEnd TeachingControls::wait(double until, bool) {
 // A run closed while the program calls on ends at its next wait, as
 // without the step (or by the close's grace); only a hold here ends it.
 void TeachingControls::before_call() {
-  if (!stepping_call_.load(std::memory_order_relaxed)) return;
+  if (!steps_calls_.load(std::memory_order_relaxed)) return;
   std::unique_lock lock(mutex_);
-  if (!stepping_call_) return;
+  if (!steps_calls_) return;
   if (!step_call_made_) {
     step_call_made_ = true;
     return;
   }
-  stepping_call_ = false;
+  steps_calls_ = false;
   step_call_made_ = false;
   hold_at(program_time());
   held();
   hold(lock);
   // let go by another step a call: the call about to be kept is its call
-  if (stepping_call_) step_call_made_ = true;
+  if (steps_calls_) step_call_made_ = true;
 }
 
 // Pictures are handed over at most once a frame, so the last one may be
@@ -152,7 +152,7 @@ void TeachingControls::give(Key key) {
 void TeachingControls::pause(bool on) {
   std::lock_guard lock(mutex_);
   stepping_ = false;
-  stepping_call_ = false;
+  steps_calls_ = false;
   if (on && !paused_) {
     hold_at(program_time());
     // a wait under way looks again, and shows the held picture
@@ -165,14 +165,14 @@ void TeachingControls::pause(bool on) {
 void TeachingControls::step() {
   std::lock_guard lock(mutex_);
   stepping_ = true;
-  stepping_call_ = false;
+  steps_calls_ = false;
   if (paused_) release();
 }
 
 void TeachingControls::step_call() {
   std::lock_guard lock(mutex_);
   stepping_ = false;
-  stepping_call_ = true;
+  steps_calls_ = true;
   step_call_made_ = false;
   if (paused_) release();
 }
@@ -197,7 +197,7 @@ bool TeachingControls::paused() const {
 
 bool TeachingControls::stepping() const {
   std::lock_guard lock(mutex_);
-  return stepping_ || stepping_call_;
+  return stepping_ || steps_calls_;
 }
 
 void TeachingControls::close() {

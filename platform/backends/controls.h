@@ -12,7 +12,6 @@
 // only how the program's thread sleeps: the window blocks it, the page
 // yields to its event loop.
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -112,10 +111,8 @@ class TeachingControls : public Device {
   double speed_;
   bool paused_ = false;
   bool stepping_ = false;
-  // Read at every call without the lock, so that a program calling on
-  // while no step a call is asked for pays one load for it.
-  std::atomic<bool> stepping_call_ = false;
-  // During a step a call: its call has been kept, and the next call holds.
+  // During a step a call (the device's steps_calls_, set and cleared with
+  // the lock held): its call has been kept, and the next call holds.
   bool step_call_made_ = false;
   bool closing_ = false;
   double clock_base_ = 0;  // the program time at real_base_

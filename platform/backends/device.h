@@ -7,6 +7,7 @@
 // program runs on its own thread blocks there, and a single-threaded
 // back-end can yield to its host's event loop there instead.
 #pragma once
+#include <atomic>
 #include <limits>
 
 #include "keys.h"
@@ -53,9 +54,17 @@ class Device {
   // Tells the user that a key was dropped because the keyboard buffer was full.
   virtual void key_dropped() = 0;
   // A traced service call is about to be kept in the call log, on the
-  // program's thread; every call before it has done its work. A device that
-  // steps the program a call at a time holds it here.
+  // program's thread, while steps_calls() is set; every call before it has
+  // done its work. A device that steps the program a call at a time holds
+  // it here.
   virtual void before_call() {}
+  // Set while the device steps the program a call at a time. Read at every
+  // call, so that a program calling on while nothing steps it pays one
+  // load for before_call, not a call.
+  const std::atomic<bool>& steps_calls() const { return steps_calls_; }
+
+ protected:
+  std::atomic<bool> steps_calls_ = false;
 };
 
 }  // namespace rc

@@ -1,6 +1,9 @@
 #include "backends/teaching_view.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "history.h"
 #include "program_texts.h"
@@ -17,21 +20,69 @@ SourcePlace source_place(const std::string& site) {
   return place;
 }
 
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr double kMsPerSecond = 1000;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The leading digits of `text`, taken off it.
+std::string_view take_digits(std::string_view& text) {
+  size_t n = 0;
+  while (n < text.size() && is_digit(text[n])) ++n;
+  const std::string_view digits = text.substr(0, n);
+  text.remove_prefix(n);
+  return digits;
+}
+
+}  // namespace
+
+// Digits alone are a call's number; digits, a point and digits, then `s`
+// (a blank before it or not) a time. Anything else, a sign or an exponent
+// among it, is no moment: a typed "1e99" is a slip, not a time.
+std::optional<MomentTarget> read_moment_target(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  const std::string_view whole = text;
+  if (take_digits(text).empty()) return std::nullopt;
+  if (text.empty()) {
+    MomentTarget target{MomentTarget::Kind::Call};
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), target.call);
+    if (error != std::errc{}) return std::nullopt;
+    return target;
+  }
+  if (text.front() == '.') {
+    text.remove_prefix(1);
+    if (take_digits(text).empty()) return std::nullopt;
+  }
+  const size_t number_length = whole.size() - text.size();
+  text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+  if (text != "s") return std::nullopt;
+  // the browser build's library reads no real with from_chars; the digits are checked
+  const double seconds = std::strtod(std::string(whole.substr(0, number_length)).c_str(), nullptr);
+  return MomentTarget{MomentTarget::Kind::Time, 0, seconds * kMsPerSecond};
+}
+
 TeachingView::TeachingView(Watchers& watchers) : watchers_(watchers) {}
 
 bool TeachingView::refresh() {
   bool changed = false;
   std::vector<LoggedCall> calls;
-  if (watchers_.calls().latest(calls_version_, calls)) {
+  if (watchers_.calls().latest(calls_version_, calls) && !calls.empty()) {
     live_calls_.clear();
     for (auto call = calls.rbegin(); call != calls.rend(); ++call) live_calls_.push_back(call->text);
-    live_place_ = SourcePlace{std::string(calls.back().site.file), calls.back().site.line};
+    const LoggedCall& latest = calls.back();
+    live_place_ = SourcePlace{std::string(latest.site.file), latest.site.line};
+    live_number_ = latest.number;
+    live_waiting_ = latest.waiting;
     changed = !in_history_;
   }
   std::vector<std::string> texts;
   if (watchers_.texts().latest(texts_version_, texts)) {
-    glosses_ = program_glosses().english_of(texts);
-    changed = true;
+    live_glosses_ = program_glosses().english_of(texts);
+    changed = changed || !in_history_;
   }
   return changed;
 }
@@ -50,25 +101,62 @@ HistorySpan TeachingView::span() const {
   return span;
 }
 
+std::string TeachingView::kept_note() const {
+  bool dropped = false, thinned = false;
+  double first_ms = 0;
+  size_t cap_mb = 0;
+  watchers_.read_history([&](const History& history) {
+    dropped = history.first() > 0;
+    thinned = history.thinned();
+    first_ms = history.first_time();
+    cap_mb = history.cap_bytes() / kBytesPerMb;
+  });
+  if (!dropped && !thinned) return "";
+  char note[96];
+  std::snprintf(note, sizeof note, "history from %.1f s: %s pictures dropped at the %zu MB cap", first_ms / kMsPerSecond,
+                dropped ? "older" : "some older", cap_mb);
+  return note;
+}
+
 bool TeachingView::back() {
   const HistorySpan now = span();
   if (now.empty() || now.shown <= now.first) return false;
-  return show_moment(now.shown - 1);
+  size_t before = 0;
+  watchers_.read_history([&](const History& history) { before = history.at_or_before(now.shown - 1); });
+  return show_moment(before);
 }
 
 bool TeachingView::forward() {
   if (!in_history_) return false;
-  return go(span().shown + 1);
+  size_t after = 0;
+  watchers_.read_history([&](const History& history) { after = history.after(position_); });
+  return go(after);
 }
 
 bool TeachingView::go(size_t position) {
   const HistorySpan now = span();
   if (now.empty()) return false;
   position = std::clamp(position, now.first, now.end - 1);
-  if (position + 1 < now.end) return show_moment(position);
+  if (position + 1 < now.end) {
+    watchers_.read_history([&](const History& history) { position = history.at_or_before(position); });
+    return show_moment(position);
+  }
   const bool was_in_history = in_history_;
   go_live();
   return was_in_history;
+}
+
+bool TeachingView::go_to(std::string_view text) {
+  const std::optional<MomentTarget> target = read_moment_target(text);
+  if (!target) return false;
+  std::optional<size_t> position;
+  watchers_.read_history([&](const History& history) {
+    if (history.empty()) return;
+    position = target->kind == MomentTarget::Kind::Call ? history.after_call(target->call) : history.at_time(target->ms);
+  });
+  if (!position) return false;
+  go(*position);
+  return true;
 }
 
 void TeachingView::go_live() { in_history_ = false; }
@@ -76,7 +164,7 @@ void TeachingView::go_live() { in_history_ = false; }
 bool TeachingView::show_moment(size_t position) {
   std::optional<HistoryMoment> moment;
   watchers_.read_history([&](const History& history) {
-    if (position >= history.first() && position < history.end()) moment = history.at(position);
+    if (history.holds(position)) moment = history.at(position);
   });
   if (!moment) return false;
   in_history_ = true;
@@ -84,6 +172,8 @@ bool TeachingView::show_moment(size_t position) {
   picture_ = std::move(moment->picture);
   moment_place_ = source_place(moment->site);
   moment_calls_ = {moment->call};
+  moment_number_ = moment->call_number;
+  moment_glosses_ = program_glosses().english_of(watchers_.texts().kept(moment->texts_version));
   return true;
 }
 

@@ -1,9 +1,11 @@
 // What the teaching view shows beside the picture, read from the run for
 // the window's panel and the page's alike, so that both show the same: the
-// line of the latest service call in the program's sources, that call and
-// the seven before it, the English of the texts on the screen, and, while
-// the program is held, the moment of the history the user has stepped back
-// to, with its picture.
+// line of the latest service call in the program's sources (the call the
+// program waits in, while it waits for a key or in a long delay), that call
+// and the seven before it, the English of the texts on the screen, and,
+// while the program is held, the moment of the history the user has
+// stepped back to, with its picture, its call and the English of the texts
+// that stood then.
 //
 // The view lives on the back-end's thread; it reads the run through the
 // watchers' thread-safe snapshots (the call log, the screen texts, the
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image.h"
@@ -30,6 +33,18 @@ struct SourcePlace {
 
 // Reads "FILE:LINE", as the history names a call's site.
 SourcePlace source_place(const std::string& site);
+
+// A moment to go to, as typed: a call's number ("2113") or a program time
+// in milliseconds, typed in seconds ("12.5s", "12.5 s").
+struct MomentTarget {
+  enum class Kind { Call, Time } kind;
+  uint64_t call = 0;
+  double ms = 0;
+};
+
+// Reads a moment to go to; none for text that is neither (blanks around
+// it are allowed; no sign, no exponent).
+std::optional<MomentTarget> read_moment_target(std::string_view text);
 
 // Where the history stands: positions count every picture kept, the
 // oldest still kept at `first` (taken at `first_ms` of program time), the
@@ -57,9 +72,17 @@ class TeachingView {
   const SourcePlace& place() const { return in_history_ ? moment_place_ : live_place_; }
   // The latest call first ("putpixel 401 150 4"), then the ones before it:
   // eight at most while live, the moment's own call alone in the history.
+  // While the program waits in a call that is written once it has waited
+  // (getch, the readers), that call stands first, by its name alone.
   const std::vector<std::string>& calls() const { return in_history_ ? moment_calls_ : live_calls_; }
-  // The English of the texts on the screen now that have one, in their order.
-  const std::vector<std::string>& glosses() const { return glosses_; }
+  // The number of the call shown, counting the run's calls from 1; 0 before the first.
+  uint64_t call_number() const { return in_history_ ? moment_number_ : live_number_; }
+  // Whether the program waits at the call shown, for a key or in a delay
+  // of a frame or more; while live only.
+  bool waiting() const { return !in_history_ && live_waiting_; }
+  // The English of every text on the screen at the moment shown that has
+  // one, in the order they stand on it: top to bottom, then left to right.
+  const std::vector<std::string>& glosses() const { return in_history_ ? moment_glosses_ : live_glosses_; }
 
   // --- the history, while the program is held ---
   // Whether a moment of the history is shown, rather than the live picture.
@@ -68,13 +91,24 @@ class TeachingView {
   const IndexedImage& picture() const { return picture_; }
   // The history's span and the moment shown; empty when none is kept.
   HistorySpan span() const;
+  // What the history no longer holds: "" while it holds every picture
+  // since the run began; "history from 12.8 s: older pictures dropped at
+  // the 1 MB cap" once the cap let the oldest go, "... some older pictures
+  // dropped ..." while it only thinned them.
+  std::string kept_note() const;
   // Shows the picture before the one shown, or after it; false, with
   // nothing changed, when there is none that way. Forward from the newest
   // picture kept is the live picture again.
   bool back();
   bool forward();
-  // Shows the picture at `position`, clamped into the span; the newest is live.
+  // Shows the picture at `position`, clamped into the span, or the one
+  // kept before it when thinning let it go; the newest is live.
   bool go(size_t position);
+  // Shows the moment of `target` (read_moment_target): the newest picture
+  // kept after the call of that number ended, or at or before that program
+  // time; the oldest kept for one before it. False, with nothing changed,
+  // for text that names no moment or when no history is kept.
+  bool go_to(std::string_view target);
   // The live picture again, as when the program is let go.
   void go_live();
 
@@ -86,14 +120,18 @@ class TeachingView {
   uint64_t calls_version_ = 0, texts_version_ = 0;
   std::vector<std::string> live_calls_;  // latest first
   SourcePlace live_place_;
+  uint64_t live_number_ = 0;
+  bool live_waiting_ = false;
+  std::vector<std::string> live_glosses_;
 
-  std::vector<std::string> glosses_;
   bool in_history_ = false;
   // the moment shown, while in the history
   size_t position_ = 0;
   IndexedImage picture_;
   SourcePlace moment_place_;
   std::vector<std::string> moment_calls_;
+  uint64_t moment_number_ = 0;
+  std::vector<std::string> moment_glosses_;
 };
 
 }  // namespace rc

@@ -14,8 +14,12 @@ Session::Session(Options options, Device& device)
                 [this](IndexedImage& scratch) { return kept_picture(scratch); }),
       graphics_(device_.has_display()) {
   graphics_.watch_calls(watchers_.calls_watched());
+  // the console scrolls the screen it writes on, and the texts on it with the pixels
+  console_.on_scroll([this](int pixels) {
+    watchers_.texts().scrolled(graphics_.on() ? graphics_.raster().visual_page() : ScreenTexts::kTextScreen, pixels);
+  });
   // a device that steps the program a call at a time holds it between calls
-  watchers_.calls().set_listener([this] { device_.before_call(); });
+  watchers_.calls().set_listener([this] { device_.before_call(); }, &device_.steps_calls());
 }
 
 Session::~Session() {
@@ -29,13 +33,31 @@ void Session::log_calls(bool on) {
 
 // --- the waits ---
 
+namespace {
+// Tells the call log that the program waits for as long as the object
+// lives: a view shows the wait where it stands, even when it ends the run.
+class Waiting {
+ public:
+  explicit Waiting(CallLog& log) : log_(log) { log_.set_waiting(true); }
+  ~Waiting() { log_.set_waiting(false); }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+
+ private:
+  CallLog& log_;
+};
+}  // namespace
+
 void Session::delay(unsigned ms) {
-  // a wait of a frame or more shows the picture as it is now
-  watchers_.publish(ms >= kFrameMs);
+  // a wait of a frame or more shows the picture as it is now, and that it waits
+  const bool long_wait = ms >= kFrameMs;
+  watchers_.publish(long_wait);
   const double start = now();
   watchers_.keep(start);
   const double end = clock_.delay_end(ms);
   watchers_.record(start, end);
+  if (!long_wait) return wait_until(end, false);
+  const Waiting waiting(watchers_.calls());
   wait_until(end, false);
 }
 
@@ -67,6 +89,7 @@ void Session::await_key() {
   watchers_.publish(true);
   const double start = now();
   watchers_.keep(start);
+  const Waiting waiting(watchers_.calls());
   bool waited = false;
   while (!keyboard_.has_code()) {
     if (keyboard_.press_due(now())) continue;
@@ -115,6 +138,7 @@ void Session::stop_graphics() {
 
 void Session::show_held() {
   watchers_.keep(now());
+  watchers_.calls().publish();
   watchers_.publish(true);
 }
 

@@ -31,7 +31,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-TextConsole::TextConsole(bool echoes) : echoes_(echoes), stdout_is_terminal_(isatty(STDOUT_FILENO)) {}
+TextConsole::TextConsole(bool echoes) : echoes_(echoes), stdout_is_terminal_(isatty(STDOUT_FILENO)) {
+  text_.set_listener(this);
+}
 
 void TextConsole::echo(std::string_view cp866) {
   for (char c : cp866) {
@@ -59,20 +61,28 @@ void TextConsole::clear() {
 void TextConsole::show_over(Raster* page) {
   page_ = page;
   text_.reset(page ? page->height() / cell_height() : kTextRows);
-  text_.set_listener(page ? this : nullptr);
 }
 
 int TextConsole::cell_height() const {
   return page_ && page_->height() == kShortScreenHeight ? kShortCell : kTallCell;
 }
 
+int TextConsole::cursor_x() const { return text_.column() * kCellWidth; }
+
+int TextConsole::cursor_y() const { return text_.row() * cell_height(); }
+
+// The text screen keeps its cells itself; over graphics they are drawn on the page.
 void TextConsole::cell_written(int column, int row, uint8_t code) {
+  if (!page_) return;
   const int height = cell_height();
   page_->glyph(page_->visual_page(), cell_glyph(code, height), height, column * kCellWidth, row * height, kConsoleInk,
                kConsolePaper);
 }
 
-void TextConsole::scrolled() { page_->scroll_up(page_->visual_page(), cell_height()); }
+void TextConsole::scrolled() {
+  if (page_) page_->scroll_up(page_->visual_page(), cell_height());
+  if (scrolled_) scrolled_(cell_height());
+}
 
 // --- typed input ---
 

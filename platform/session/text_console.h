@@ -27,6 +27,12 @@ class TextConsole final : private TextScreen::Listener {
   void write(std::string_view utf8);
   // Clears the text screen and homes its cursor.
   void clear();
+  // Where the cursor stands, in pixels of the screen it writes on.
+  int cursor_x() const;
+  int cursor_y() const;
+  // From now on `scrolled` is told of every scroll, with how many pixels
+  // the lines moved up, so that the texts on the screen move with them.
+  void on_scroll(std::function<void(int pixels)> scrolled) { scrolled_ = std::move(scrolled); }
 
   // From now on the cursor writes over `page` (its visual page), with the
   // cells and rows of its height; null: the text screen again. Either way
@@ -62,6 +68,7 @@ class TextConsole final : private TextScreen::Listener {
   bool stdout_is_terminal_ = false;
   TextScreen text_;
   Raster* page_ = nullptr;  // the graphics the console writes over, if any
+  std::function<void(int)> scrolled_;
 
   std::string line_;  // CP866
   size_t line_pos_ = 0;

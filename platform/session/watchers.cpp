@@ -42,8 +42,10 @@ Watchers::Watchers(const Options& options, bool backend_records, bool backend_wa
 
 Watchers::~Watchers() = default;
 
-void Watchers::call(const TraceLine& line, const SourceLocation& site) {
-  if (calls_.on()) calls_.add(line, site);
+// The log keeps the line first: it may hold the program there, before the
+// call's line is in the trace, as before the call is made.
+void Watchers::call(const SourceLocation& site) {
+  const TraceLine& line = calls_.on() ? calls_.keep(site) : unlogged_line_;
   if (trace_.on()) trace_.write(line, options_.trace_sites ? std::optional(call_site(site)) : std::nullopt);
 }
 
@@ -76,7 +78,10 @@ void Watchers::keep(double at) {
   const LoggedCall call = calls_.newest();
   const std::string site =
       call.site.file.empty() ? "" : std::string(call.site.file) + ":" + std::to_string(call.site.line);
-  history_->push(picture, at, call.text, site);
+  const size_t first = history_->first();
+  history_->push(picture, at, call.text, site, call.number, texts_.keep());
+  // the texts of pictures no longer held go with them
+  if (history_->first() != first) texts_.forget_before(history_->first_texts_version());
 }
 
 bool Watchers::read_history(const std::function<void(const History&)>& read) {
@@ -120,6 +125,7 @@ bool Watchers::latest_frame(uint64_t& version, IndexedImage& frame) {
 void Watchers::finish(double at) {
   snapshot();
   keep(at);
+  calls_.publish();
   if (recorder_ && !recorder_->finish(shown_(), at)) warn(options_, recorder_->error());
   std::fflush(stdout);
   trace_.close();

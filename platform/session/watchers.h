@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "call_site.h"
 #include "history.h"
@@ -45,9 +46,17 @@ class Watchers {
   // Whether the services' calls are watched, by the trace or the call log:
   // only then do they build their trace lines.
   bool calls_watched() const { return trace_.on() || calls_.on(); }
-  // A call a service made from `site`, as its trace line: into the trace
-  // (ended by the site under --trace-sites) and the call log, each when on.
-  void call(const TraceLine& line, const SourceLocation& site);
+  // The trace line of the next call, for the service to add its parts to:
+  // the call log's own, where it keeps it, while the log is on.
+  TraceLine& next_line(long ms, std::string_view name) {
+    TraceLine& line = calls_.on() ? calls_.next_line() : unlogged_line_;
+    line.restart(ms, name);
+    return line;
+  }
+  // The call a service made from `site`, as the line next_line gave: into
+  // the trace (ended by the site under --trace-sites) and the call log,
+  // each when on.
+  void call(const SourceLocation& site);
 
   // Writes the shown picture as the next snapshot, when snapshots are on.
   void snapshot();
@@ -83,6 +92,7 @@ class Watchers {
   std::function<KeptPicture(IndexedImage&)> kept_;
   Trace trace_;
   CallLog calls_;
+  TraceLine unlogged_line_{0, {}};  // the trace's line while the log is off
   ScreenTexts texts_;
 
   int snapshot_count_ = 0;

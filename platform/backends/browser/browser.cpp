@@ -67,11 +67,14 @@ EM_JS(void, page_source, (const char* path, const char* text), {
 // highlight (no file before the first call), the latest calls (latest
 // first) and the English of the texts on the screen, each a line of its
 // text (a call's trace line writes no line end of its own, nor does a
-// gloss), and the history's span: the first position kept, the end, the
-// program time of the first, the position shown, and whether that is a
-// moment of the history rather than the live picture.
-EM_JS(void, page_view, (const char* file, int line, const char* calls, const char* glosses, double first, double end,
-                        double first_ms, double shown, int in_history), {
+// gloss), whether the program waits at the call shown, that call's number,
+// what the history no longer holds ("" when it holds everything), and the
+// history's span: the first position kept, the end, the program time of
+// the first, the position shown, and whether that is a moment of the
+// history rather than the live picture.
+EM_JS(void, page_view, (const char* file, int line, const char* calls, const char* glosses, int waiting,
+                        double call, const char* kept, double first, double end, double first_ms, double shown,
+                        int in_history), {
   if (!Module.rcView) return;
   const lines = (text) => {
     const joined = UTF8ToString(text);
@@ -82,6 +85,9 @@ EM_JS(void, page_view, (const char* file, int line, const char* calls, const cha
     line,
     calls: lines(calls),
     glosses: lines(glosses),
+    waiting: waiting !== 0,
+    call,
+    kept: UTF8ToString(kept),
     history: { first, end, firstMs: first_ms, shown, inHistory: in_history !== 0 },
   });
 });
@@ -246,6 +252,7 @@ class BrowserBackend final : public Backend {
   TeachingControls& controls() { return controls_; }
 
   int run(Session& session, ProgramEntry entry) override {
+    session_ = &session;
     view_.emplace(session.watchers());
     for (const SourceFile& file : program_sources())
       page_source(std::string(file.path).c_str(), std::string(file.text).c_str());
@@ -299,9 +306,15 @@ class BrowserBackend final : public Backend {
   // after it last went while the calls change under a picture that does not.
   bool draw_waiting() {
     const auto now = std::chrono::steady_clock::now();
-    if (view_ && (waiting_ || hold_began_ || now - view_told_ >= kViewInterval) && (view_->refresh() || hold_began_)) {
-      tell_view();
-      view_told_ = now;
+    // a wait that began or ended is told at once: the program may sleep there until a key
+    if (view_ && (waiting_ || hold_began_ || now - view_told_ >= kViewInterval ||
+                  session_->watchers().calls().waiting() != view_->waiting())) {
+      // this is the program's thread: the view reads the calls as they stand
+      session_->watchers().calls().publish();
+      if (view_->refresh() || hold_began_) {
+        tell_view();
+        view_told_ = now;
+      }
     }
     hold_began_ = false;
     if (!waiting_) return false;
@@ -315,7 +328,8 @@ class BrowserBackend final : public Backend {
     if (!view_) return;
     const HistorySpan span = view_->span();
     page_view(view_->place().file.c_str(), static_cast<int>(view_->place().line), joined(view_->calls()).c_str(),
-              joined(view_->glosses()).c_str(), static_cast<double>(span.first), static_cast<double>(span.end),
+              joined(view_->glosses()).c_str(), view_->waiting() ? 1 : 0, static_cast<double>(view_->call_number()),
+              view_->kept_note().c_str(), static_cast<double>(span.first), static_cast<double>(span.end),
               span.first_ms, static_cast<double>(span.shown), view_->in_history() ? 1 : 0);
   }
 
@@ -351,6 +365,7 @@ class BrowserBackend final : public Backend {
   static constexpr auto kViewInterval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(Milliseconds(kFrameMs));
 
   PageControls controls_;
+  Session* session_ = nullptr;  // the run's, from its start, with view_
   IndexedImage frame_;  // the picture published last
   uint64_t frame_version_ = 0;
   bool waiting_ = false;  // whether frame_ waits to be shown
@@ -450,6 +465,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_forward() {
 // The picture at `position`, clamped into the span; the newest is the live one.
 extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_go(double position) {
   return rc::browse([position](rc::TeachingView& view) { return view.go(static_cast<size_t>(std::max(position, 0.0))); });
+}
+
+// The moment of `text`, a call's number ("2113") or a program time
+// ("12.5s", "12.5 s"): the newest picture kept after that call, or at or
+// before that time (TeachingView::go_to).
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_goto(const char* text) {
+  return rc::browse([text](rc::TeachingView& view) { return view.go_to(text); });
 }
 
 // The live picture again, the program still held.
