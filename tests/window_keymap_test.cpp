@@ -180,6 +180,91 @@ TEST_P(PageKeys, MoveATenthOfTheHistory) { EXPECT_EQ(tenth_away(GetParam().span,
 
 INSTANTIATE_TEST_SUITE_P(Window, PageKeys, ::testing::ValuesIn(kTenths), CaseName{});
 
+struct MomentKeyCase {
+  const char* name;
+  SDL_Keycode sym;
+  SDL_Scancode scancode;
+  Uint16 mod;
+  std::optional<char> typed;
+};
+void PrintTo(const MomentKeyCase& c, std::ostream* out) { *out << c.name; }
+
+const MomentKeyCase kMomentKeys[] = {
+    {"Digit", SDLK_7, SDL_SCANCODE_7, KMOD_NONE, '7'},
+    {"Zero", SDLK_0, SDL_SCANCODE_0, KMOD_NONE, '0'},
+    // a layout whose number row types other characters unshifted
+    {"DigitByPosition", 0x26, SDL_SCANCODE_1, KMOD_NONE, '1'},
+    {"KeypadDigitWithoutNumLock", SDLK_END, SDL_SCANCODE_KP_1, KMOD_NONE, '1'},
+    {"KeypadNine", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NONE, '9'},
+    {"KeypadZero", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NONE, '0'},
+    {"Point", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.'},
+    {"KeypadPoint", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, '.'},
+    {"S", SDLK_s, SDL_SCANCODE_S, KMOD_NONE, 's'},
+    {"SUnderAnotherLayout", 0x044B, SDL_SCANCODE_S, KMOD_NONE, 's'},
+    {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, '\r'},
+    {"KeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, '\r'},
+    {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, '\b'},
+    {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, '\x1b'},
+    {"Letter", SDLK_x, SDL_SCANCODE_X, KMOD_NONE, std::nullopt},
+    {"CtrlS", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL, std::nullopt},
+    {"Ctrl0", SDLK_0, SDL_SCANCODE_0, KMOD_RCTRL, std::nullopt},
+    {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, std::nullopt},
+};
+
+class MomentKeys : public ::testing::TestWithParam<MomentKeyCase> {};
+
+TEST_P(MomentKeys, TypeIntoTheEntry) {
+  const MomentKeyCase& c = GetParam();
+  SDL_Keysym keysym{};
+  keysym.sym = c.sym;
+  keysym.scancode = c.scancode;
+  keysym.mod = c.mod;
+  EXPECT_EQ(moment_key_of(keysym), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MomentKeys, ::testing::ValuesIn(kMomentKeys), CaseName{});
+
+struct EntryCase {
+  const char* name;
+  std::string keys;                     // as moment_key_of gives them
+  std::vector<std::string> targets;     // the moments gone to, in order
+  std::string left;                     // typed and not yet ended
+  size_t not_taken;                     // keys left to do what they did
+};
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
+
+const EntryCase kEntries[] = {
+    {"CallNumber", "2113\r", {"2113"}, "", 0},
+    {"ProgramTime", "12.5s", {"12.5s"}, "", 0},
+    {"TimeFromAPoint", ".5s", {".5s"}, "", 0},
+    {"StillTyping", "21", {}, "21", 0},
+    {"BackspaceTakesBack", "214\b3\r", {"213"}, "", 0},
+    {"EscClears", "21\x1b" "7\r", {"7"}, "", 0},
+    {"TwoInARow", "3\r4s", {"3", "4s"}, "", 0},
+    // with nothing typed, the keys that end or edit are not the entry's
+    {"NothingTyped", "\rs\b\x1b", {}, "", 4},
+    {"AfterAnEnd", "3\r\r", {"3"}, "", 1},
+};
+
+class Entry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Entry, EndsInTheMomentTyped) {
+  const EntryCase& c = GetParam();
+  MomentEntry entry;
+  std::vector<std::string> targets;
+  size_t not_taken = 0;
+  for (const char key : c.keys) {
+    const MomentEntry::Typed typed = entry.type(key);
+    if (!typed.taken) ++not_taken;
+    if (typed.target) targets.push_back(*typed.target);
+  }
+  EXPECT_EQ(targets, c.targets);
+  EXPECT_EQ(entry.text(), c.left);
+  EXPECT_EQ(not_taken, c.not_taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Entry, ::testing::ValuesIn(kEntries), CaseName{});
+
 struct TextCase {
   const char* name;
   const char* utf8;

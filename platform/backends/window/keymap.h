@@ -40,6 +40,13 @@ enum class TeachingKey {
 // reaching it.
 std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held);
 
+// What a key-down types into the source panel's entry of a moment to go
+// to: a digit (of the main keys or the keypad, by position) or a decimal
+// point as itself, S (by position, under any layout) as 's', Enter as '\r',
+// Backspace as '\b', Esc as '\x1b'; none for any other key, or with Ctrl
+// or Alt held.
+std::optional<char> moment_key_of(const SDL_Keysym& keysym);
+
 // Whether the key only modifies others (Shift, Ctrl, Alt, the logo keys,
 // the locks): pressed alone it neither reaches the program nor lets a held
 // one go on, so that Ctrl+minus does not end a pause with its Ctrl.

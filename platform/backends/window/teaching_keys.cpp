@@ -15,12 +15,32 @@ std::string speed_text(double speed) {
 
 // Page Up and Page Down move by the history's length over this.
 constexpr size_t kTenths = 10;
+// The most characters typed for a moment: a call's number of twenty digits
+// is past any run's.
+constexpr size_t kLongestMoment = 20;
 }  // namespace
 
 size_t tenth_away(const HistorySpan& span, bool back) {
   const size_t step = std::max<size_t>(1, (span.end - span.first) / kTenths);
   if (back) return span.shown - std::min(step, span.shown - span.first);
   return std::min(span.end - 1, span.shown + step);
+}
+
+MomentEntry::Typed MomentEntry::type(char key) {
+  const bool starts = (key >= '0' && key <= '9') || key == '.';
+  if (text_.empty() && !starts) return {};
+  Typed typed{.taken = true, .target = std::nullopt};
+  switch (key) {
+    case '\r': typed.target = text_; break;
+    case 's': typed.target = text_ + "s"; break;
+    case '\b': text_.pop_back(); return typed;
+    case '\x1b': break;
+    default:
+      if (text_.size() < kLongestMoment) text_ += key;
+      return typed;
+  }
+  text_.clear();
+  return typed;
 }
 
 WindowTeaching::WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view,
@@ -32,7 +52,9 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
   if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
   if (is_modifier(keysym)) return;
   if (controls_.paused()) {
+    if (type_moment(keysym)) return;
     // any other key lets the program go on, from the live point, and is not its own
+    forget_moment_typed();
     go_live();
     controls_.pause(false);
     swallow_text_ = true;
@@ -41,8 +63,10 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
   if (auto key = key_of(keysym)) controls_.give(*key);
 }
 
-// Works a teaching control; its state then shows in the title and on the badge.
+// Works a teaching control, which ends what was typed of a moment; its
+// state then shows in the title and on the badge.
 void WindowTeaching::teach(TeachingKey key) {
+  forget_moment_typed();
   switch (key) {
     case TeachingKey::Pause:
       go_live();
@@ -87,6 +111,39 @@ void WindowTeaching::teach(TeachingKey key) {
   show_state();
 }
 
+// A key typing a moment while held with the panel shown: the panel's
+// status shows what is typed, and once it is ended the moment is shown
+// (the panel then says its call and its line), or the status says that
+// the history holds none there. True when the key was one of the entry's.
+bool WindowTeaching::type_moment(const SDL_Keysym& keysym) {
+  if (!presenter_.panel_shown()) return false;
+  const std::optional<char> key = moment_key_of(keysym);
+  if (!key) return false;
+  const MomentEntry::Typed typed = entry_.type(*key);
+  if (!typed.taken) return false;
+  swallow_text_ = true;
+  std::string said;
+  if (!typed.target) {
+    if (!entry_.text().empty()) said = "go to: " + entry_.text() + "_    Enter: that call, s: that time";
+  } else if (view_.go_to(*typed.target)) {
+    show_moment();
+  } else {
+    said = "no moment at " + *typed.target + " in the history";
+  }
+  moment_said_ = !said.empty();
+  presenter_.show_typed(std::move(said));
+  show_state();
+  return true;
+}
+
+// What was typed of a moment, and what came of it, is no longer shown.
+void WindowTeaching::forget_moment_typed() {
+  entry_.clear();
+  if (!moment_said_) return;
+  moment_said_ = false;
+  presenter_.show_typed("");
+}
+
 void WindowTeaching::text(const char* utf8) {
   if (swallow_text_) return;
   for (const Key key : keys_of_text(utf8)) controls_.give(key);
@@ -109,10 +166,7 @@ void WindowTeaching::show_state() {
 
 // Shows the picture of the moment the view stands at: the history's, or
 // the live one; the panel and the badge follow.
-void WindowTeaching::show_moment() {
-  presenter_.show(view_.in_history() ? view_.picture() : live_);
-  presenter_.panel_changed();
-}
+void WindowTeaching::show_moment() { presenter_.show(view_.in_history() ? view_.picture() : live_); }
 
 // The live picture again, before the program is let go.
 void WindowTeaching::go_live() {
