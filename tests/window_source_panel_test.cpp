@@ -156,16 +156,24 @@ struct GlossCase {
 
 void PrintTo(const GlossCase& c, std::ostream* out) { *out << c.name; }
 
+// The texts "text FROM" ... "text TO".
+std::vector<std::string> texts(int from, int to) {
+  std::vector<std::string> all = texts(to);
+  return {all.begin() + from - 1, all.end()};
+}
+
 // At 30 rows the source keeps kPanelLeastSourceRows, which leaves the
-// glosses nine rows: eight glosses a page and the page's note.
+// glosses nine rows: eight glosses a page and the page's note. The pages
+// count up from the last glosses, the screen's bottom.
 const GlossCase kGlossCases[] = {
     {"OneTakesTwoRows", 1, 0, {"text 1", ""}, ""},
     {"FourAllInTheirOrder", 4, 0, {"text 1", "text 2", "text 3", "text 4"}, ""},
     {"NineJustFit", 9, 0, texts(9), ""},
-    {"TwentyFirstPage", 20, 0, texts(8), "1-8 of 20 texts, the others in turn"},
-    {"TwentyLastPage", 20, 2, {"text 17", "text 18", "text 19", "text 20", "", "", "", ""},
-     "17-20 of 20 texts, the others in turn"},
-    {"TwentyRoundAgain", 20, 3, texts(8), "1-8 of 20 texts, the others in turn"},
+    {"TwentyLastPageFirst", 20, 0, texts(13, 20), "13-20 of 20 texts, the others in turn"},
+    {"TwentyPageBefore", 20, 1, texts(5, 12), "5-12 of 20 texts, the others in turn"},
+    {"TwentyFirstPage", 20, 2, {"text 1", "text 2", "text 3", "text 4", "", "", "", ""},
+     "1-4 of 20 texts, the others in turn"},
+    {"TwentyRoundAgain", 20, 3, texts(13, 20), "13-20 of 20 texts, the others in turn"},
 };
 
 class PanelGlosses : public ::testing::TestWithParam<GlossCase> {};

@@ -702,13 +702,14 @@ std::vector<uint32_t> highlighted_row(const SitedLine& site) {
   return current == rows.end() ? std::vector<uint32_t>{} : row_picture(*current);
 }
 
-// Whether the panel beside the picture at 1x shows that row, in any of its
-// rows (how many rows the source has depends on how many glosses there are).
-bool shows_row(const Capture& shown, const std::vector<uint32_t>& row) {
+// Whether the panel beside the picture at 1x shows that row, or its first
+// `columns` glyphs, in any of its rows (how many rows the source has
+// depends on how many glosses there are).
+bool shows_row(const Capture& shown, const std::vector<uint32_t>& row, int columns = kPanelColumns) {
   if (shown.width < kWithPanel.width || row.empty()) return false;
   const auto at = [&](int top) {
     for (int y = 0; y < kPanelRowHeight; ++y) {
-      for (int x = 0; x < kPanelWidth; ++x) {
+      for (int x = 0; x < columns * kPanelGlyphWidth; ++x) {
         const uint32_t argb = row[y * kPanelWidth + x];
         if (shown.at(640 + x, top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
       }
@@ -749,6 +750,74 @@ TEST_F(WindowTest, ThePanelShowsEveryGlossOfTheScreen) {
   close_and_wait(program, window);
 }
 
+// Deep in polyfill's dialogue, its first prompts scrolled off the text
+// screen, the panel shows the English of the prompt that waits for its
+// answer, and not that of the first.
+TEST_F(WindowTest, ThePanelFollowsADialogueAsItScrolls) {
+  std::string keys = "5{Enter}";
+  const int kAnswers = 19;  // of the five edges' twenty coordinates
+  for (int i = 0; i < kAnswers; ++i) keys += "100{Enter}";
+  RunningProgram program = start("polyfill", {"--keys", keys, "--source-panel"});
+  const WindowId window = window_of("polyfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writeline") >= 1 + kAnswers + 1; }, "the last prompt");
+  const std::vector<uint32_t> last = row_picture({PanelRowKind::Gloss, "Enter coordinate y of edge 5"});
+  const std::vector<uint32_t> first = row_picture({PanelRowKind::Gloss, "Enter the number of edges in the figure"});
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, last); });
+  EXPECT_TRUE(shows_row(shown, last)) << "the waiting prompt's English is not shown";
+  EXPECT_FALSE(shows_row(shown, first)) << "the English of a prompt scrolled off is still shown";
+  close_and_wait(program, window);
+}
+
+// The source line of `file` holding `text`, the first after the one
+// holding `after`.
+SitedLine source_line(const std::string& file, const std::string& after, const std::string& text) {
+  std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + file);
+  SitedLine found{"", file, 0};
+  bool past = false;
+  unsigned number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    past = past || line.find(after) != std::string::npos;
+    if (past && line.find(text) != std::string::npos) return {line, file, number};
+  }
+  ADD_FAILURE() << file << " has no " << text << " after " << after;
+  return found;
+}
+
+// While the program waits for a key, the panel highlights the getch that
+// waits (not the prompt written before it) and its latest call's row says
+// the program waits there for a key.
+TEST_F(WindowTest, ThePanelShowsTheCallTheProgramWaitsIn) {
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  const std::vector<uint32_t> getch = highlighted_row(source_line("rasterfill/rasterfill.cpp", "void WaitForKey(", "getch();"));
+  const std::vector<uint32_t> waiting = row_picture({PanelRowKind::Waiting, "> waiting for a key: getch"});
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, getch) && shows_row(c, waiting); });
+  EXPECT_TRUE(shows_row(shown, getch)) << "the getch that waits is not highlighted";
+  EXPECT_TRUE(shows_row(shown, waiting)) << "no call is marked waiting";
+  close_and_wait(program, window);
+}
+
+// With a history of 1 MB the pictures of rasterfill's first two screens
+// overflow it by its figure's: the panel says from when the history
+// holds them, and that older ones were let go.
+TEST_F(WindowTest, ThePanelSaysWhatTheHistoryDropped) {
+  std::vector<std::string> args = kFastClock;
+  args.insert(args.end(), {"--keys", "xx", "--history-mb", "1", "--source-panel"});
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 3; }, "the figure's prompt");
+  const std::string kSaid = "history from ";
+  const std::vector<uint32_t> note = row_picture({PanelRowKind::Note, kSaid});
+  const int columns = static_cast<int>(kSaid.size());
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, note, columns); });
+  EXPECT_TRUE(shows_row(shown, note, columns));
+  close_and_wait(program, window);
+}
+
 // Held, Down lets the program make one traced call and holds it before the
 // next: each time the panel highlights the line of the call just made, as
 // the trace's sites name it (the fill walks putpixel and delay, each
@@ -784,27 +853,36 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   EXPECT_GT(std::unique(numbers.begin(), numbers.end()) - numbers.begin(), 1) << "the highlighted line never moved";
 }
 
-// rasterfill's screen as a headless run leaves it once its seed fill has
-// set `pixels` pixels: the run is ended by a time limit at the time of
-// that pixel's putpixel, before the delay after it, and its last snapshot
-// is the screen at its end.
-IndexedImage after_pixels(const std::string& folder, size_t pixels) {
+// rasterfill's screen as a headless run leaves it at its `calls`-th call
+// named `name` of its first two screens: the run is ended by a time limit
+// at the time of that call, before the wait after it, and its last
+// snapshot is the screen at its end.
+IndexedImage after_calls(const std::string& folder, const std::string& name, size_t calls) {
   long at = -1;
-  size_t set = 0;
+  size_t made = 0;
   for (const std::string& line : headless_trace(folder, "x"))
-    if (name_of(call_of(line)) == "putpixel" && ++set == pixels) {
+    if (name_of(call_of(line)) == name && ++made == calls) {
       at = time_of(line);
       break;
     }
   EXPECT_GE(at, 0);
-  const std::string shots = folder + "/after-" + std::to_string(pixels);
+  const std::string shots = folder + "/after-" + std::to_string(calls) + "-" + name;
   run_program("rasterfill", {"--headless", "--keys", "xxx", "--time-limit", std::to_string(at), "--snapshot-dir", shots});
-  const std::string kEndSnapshot = "/002.png";
+  std::vector<std::string> snapshots;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) snapshots.push_back(entry.path().string());
+  std::sort(snapshots.begin(), snapshots.end());
   IndexedImage picture;
   std::string error;
-  EXPECT_TRUE(read_png(shots + kEndSnapshot, &picture, &error)) << error;
+  if (snapshots.empty()) {
+    ADD_FAILURE() << "the headless run left no snapshot in " << shots;
+    return picture;
+  }
+  EXPECT_TRUE(read_png(snapshots.back(), &picture, &error)) << error;
   return picture;
 }
+
+// The screen once the seed fill has set `pixels` pixels.
+IndexedImage after_pixels(const std::string& folder, size_t pixels) { return after_calls(folder, "putpixel", pixels); }
 
 // Held, Left steps back through the pictures the program showed: three
 // back is the screen as it stood three pixels of the fill before, exactly
@@ -830,6 +908,68 @@ TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
   EXPECT_EQ(differing_once_shown(window, after_pixels(folder_, held), "PAUSED 4x", &first), 0) << first;
   // the program went nowhere meanwhile
   EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
+  close_and_wait(program, window);
+}
+
+// Held, with the panel shown, a call's number typed and Enter go to the
+// moment of that call, the panel showing what is typed meanwhile: the
+// fill's third delay shows the screen as its three pixels left it, its
+// line highlighted and the status naming the call and the line. A program
+// time typed and `s` go to the moment then: halfway through a delay(10) of
+// the triangle, the screen as it stood at that delay.
+TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  // two steps more: held at the fill's fourth delay, past its third
+  step();
+  step();
+  const std::vector<std::string> lines = trace_lines(trace_);
+  const auto shows_picture = [&](const Capture& c, const IndexedImage& expected) {
+    return differing(picture_part(c), expected, "PAUSED HISTORY 4x") == 0;
+  };
+
+  const size_t fill_from = lines.size() - fill_of(lines).size();
+  size_t delays = 0, call = 0;
+  for (size_t i = fill_from; i < lines.size() && call == 0; ++i)
+    if (name_of(call_of(lines[i])) == "delay" && ++delays == 3) call = i + 1;
+  ASSERT_NE(call, 0u) << "the fill has not made three delays";
+  const SitedLine site = sited_line(lines[call - 1]);
+  const std::string number = std::to_string(call);
+  std::vector<std::string> digits;
+  for (const char digit : number) digits.push_back(std::string(1, digit));
+  press_keys(display_, window, digits);
+  const std::vector<uint32_t> typed = row_picture({PanelRowKind::Status, "go to: " + number + "_    Enter: that call, s: that time"});
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, typed); }), typed));
+  press_keys(display_, window, {"Return"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const IndexedImage three = after_pixels(folder_, 3);
+  const std::vector<uint32_t> line = highlighted_row(site);
+  const std::string said = "call " + number + ", line " + std::to_string(site.number) + ": ";
+  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, said});
+  const Capture reached = capture_when(window, [&](const Capture& c) {
+    return shows_picture(c, three) && shows_row(c, line) && shows_row(c, status, static_cast<int>(said.size()));
+  });
+  EXPECT_TRUE(shows_picture(reached, three));
+  EXPECT_TRUE(shows_row(reached, line)) << "line " << site.number << " is not highlighted";
+  EXPECT_TRUE(shows_row(reached, status, static_cast<int>(said.size()))) << "the status does not begin " << said;
+
+  const size_t kDelay = 20;
+  long at = -1;
+  delays = 0;
+  for (size_t i = 0; i < fill_from && at < 0; ++i)
+    if (name_of(call_of(lines[i])) == "delay" && ++delays == kDelay) at = time_of(lines[i]);
+  ASSERT_GE(at, 0);
+  const int kHalfADelayMs = 5;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", (at + kHalfADelayMs) / 1000.0);
+  std::vector<std::string> keys;
+  for (const char c : std::string(seconds)) keys.push_back(c == '.' ? "period" : std::string(1, c));
+  keys.push_back("s");
+  press_keys(display_, window, keys);
+  const IndexedImage then = after_calls(folder_, "delay", kDelay);
+  EXPECT_TRUE(shows_picture(capture_when(window, [&](const Capture& c) { return shows_picture(c, then); }), then))
+      << "not the screen at " << seconds << " s";
   close_and_wait(program, window);
 }
 

@@ -161,46 +161,47 @@ void WindowPresenter::present() {
   SDL_RenderPresent(renderer_);
 }
 
-// Where the history stands, while the program is held: the panel's status.
+// Where the history stands, while the program is held: the panel's status,
+// the call and line the picture shown followed, and where it stands among
+// the pictures kept.
 std::string WindowPresenter::history_status() const {
   if (!controls_.paused()) return "";
   const HistorySpan span = view_.span();
   if (span.empty()) return "no pictures kept";
   char text[96];
-  std::snprintf(text, sizeof text, "picture %zu of %zu, history from %.0f ms", span.shown + 1, span.end,
-                span.first_ms);
+  std::snprintf(text, sizeof text, "call %llu, line %u: picture %zu of %zu",
+                static_cast<unsigned long long>(view_.call_number()), view_.place().line, span.shown + 1, span.end);
   return text;
 }
 
 // Draws the panel, `height` pixels high, where what it shows changed: the
 // view reads the run's latest calls and texts, which costs little when
 // nothing changed, and present() calls this at most once a frame while the
-// program runs. Only the rows that changed are drawn and handed to the
+// program runs. Its rows are made anew each time, which costs a few
+// microseconds; only those that changed are drawn and handed to the
 // texture: while the program runs, the calls change at every frame and
 // the source, the glosses and the help hardly ever.
 void WindowPresenter::update_panel(int height) {
-  if (view_.refresh()) panel_changed_ = true;
-  std::string status = typed_.empty() ? history_status() : typed_;
-  if (status != panel_status_) {
-    panel_status_ = std::move(status);
-    panel_changed_ = true;
+  view_.refresh();
+  // other texts: the page with the newest of them first, for its full time
+  if (view_.glosses() != glosses_) {
+    glosses_ = view_.glosses();
+    gloss_page_ = 0;
+    gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
   }
-  const bool resized = !panel_texture_ || panel_.height != height;
-  if (!panel_changed_ && !resized) return;
-  panel_changed_ = false;
   const SourceFile* source = program_source(view_.place().file);
   const PanelContent content{.place = view_.place(),
                              .source = source ? source->text : std::string_view{},
                              .calls = view_.calls(),
-                             .glosses = view_.glosses(),
-                             .status = panel_status_,
+                             .glosses = glosses_,
+                             .status = typed_.empty() ? history_status() : typed_,
+                             .waiting = view_.waiting(),
+                             .kept = view_.kept_note(),
                              .gloss_page = gloss_page_};
   const int rows = height / kPanelRowHeight;
-  const bool paged = gloss_pages(content, rows) > 1;
-  if (paged && !gloss_paged_) gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
-  gloss_paged_ = paged;
+  gloss_paged_ = gloss_pages(content, rows) > 1;
   std::vector<PanelRow> shown = panel_rows(content, rows);
-  if (resized) {
+  if (!panel_texture_ || panel_.height != height) {
     panel_ = blank_panel(height);
     panel_rows_.clear();
     fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
@@ -229,7 +230,6 @@ bool WindowPresenter::turn_gloss_page() {
   if (!panel_shown_ || !gloss_paged_ || std::chrono::steady_clock::now() < gloss_turn_at_) return false;
   ++gloss_page_;
   gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
-  panel_changed_ = true;
   return true;
 }
 
@@ -240,7 +240,6 @@ void WindowPresenter::toggle_panel() {
   const int factor = std::max(1, window_layout(drawable_width, drawable_height, panel_shown_).picture.w / kPictureWidth);
   const int units = (panel_width_at(factor) * window_width + drawable_width - 1) / drawable_width;
   panel_shown_ = !panel_shown_;
-  panel_changed_ = true;
   set_minimum_size();
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
   const int width = panel_shown_ ? window_width + units : window_width - units;

@@ -44,9 +44,6 @@ class WindowPresenter {
   // The teaching state: the window's title, and the badge's text (none
   // while empty); presents at once.
   void show_state(const std::string& title, const std::string& badge);
-  // What the panel shows changed apart from the run's calls: another
-  // moment of the history is shown.
-  void panel_changed() { panel_changed_ = true; }
   // The panel's status says `typed` (what is typed into it, or what came of
   // it) rather than where the history stands, until it is empty again.
   void show_typed(std::string typed);
@@ -58,8 +55,8 @@ class WindowPresenter {
   // Turns to the glosses' next page when its time has come; true when it
   // did, and the window is to be presented again.
   bool turn_gloss_page();
-  // Draws the window anew: the picture, the panel while shown (drawn anew
-  // when what it shows changed), the badge.
+  // Draws the window anew: the picture, the panel while shown (its rows
+  // drawn anew where what it shows changed), the badge.
   void present();
 
   // Ctrl+S: shows or hides the panel. Out of full screen the window grows
@@ -100,13 +97,13 @@ class WindowPresenter {
   // The source panel: its rows as drawn into its image and texture, which
   // are drawn anew only where they change.
   bool panel_shown_ = false;
-  bool panel_changed_ = false;
-  std::string panel_status_;
   std::string typed_;
   ArgbImage panel_;
   std::vector<PanelRow> panel_rows_;
   SDL_Texture* panel_texture_ = nullptr;
-  // The glosses' page, and when the next is due while they take more than one.
+  // The glosses shown, their page, and when the next is due while they
+  // take more than one.
+  std::vector<std::string> glosses_;
   size_t gloss_page_ = 0;
   bool gloss_paged_ = false;
   std::chrono::steady_clock::time_point gloss_turn_at_;

@@ -153,8 +153,9 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
     else add(PanelRowKind::Call, panel_text("  " + content.calls[i]));
   }
 
-  const size_t page = content.gloss_page % split.pages, from = page * split.per_page;
-  const size_t to = std::min(content.glosses.size(), from + split.per_page);
+  // pages count up from the screen's bottom, where a console's newest line stands
+  const size_t page = content.gloss_page % split.pages, to = content.glosses.size() - page * split.per_page;
+  const size_t from = to > split.per_page ? to - split.per_page : 0;
   for (size_t i = from; i < to; ++i) add(PanelRowKind::Gloss, panel_text(content.glosses[i]));
   if (split.pages > 1) {
     for (size_t i = to - from; i < split.per_page; ++i) add(PanelRowKind::Gloss, "");

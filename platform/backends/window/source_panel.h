@@ -51,7 +51,7 @@ struct PanelContent {
   std::string status{};               // while held, where the history stands; else empty
   bool waiting = false;               // the program waits at the latest call
   std::string kept{};                 // what the history dropped, when it dropped pictures; else empty
-  size_t gloss_page = 0;              // the glosses' page shown when they take more than one (counted round)
+  size_t gloss_page = 0;              // the glosses' page shown when they take more than one: 0 the last, 1 the one before, ... (counted round)
 };
 
 // How a row is drawn: its paper and its ink.
@@ -67,7 +67,8 @@ struct PanelRow {
 // lines around the call's line, numbered, that line centred where the
 // file allows and marked Current; the calls, the latest first, marked
 // Waiting while the program waits at it; the glosses, a page of them at a
-// time when they do not fit, the page's last row saying which; what the
+// time when they do not fit (the last of them first, since a console's
+// newest line is at the bottom), the page's last row saying which; what the
 // history dropped, when it did; the status; the key help. A line too long
 // for the panel ends in kPanelGoesOn.
 std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
