@@ -521,18 +521,7 @@ const PaceRow kPaceRows[] = {
     {"clipburst", 16, false, 0, 1},           {"clipburst", 16, true, 0, 1},
 };
 
-const bool kPaceRegistered = [] {
-  for (const PaceRow& row : kPaceRows) {
-    char name[64];
-    std::snprintf(name, sizeof name, "BM_window_pace/%s_demo/%gx/%s", row.program, row.speed,
-                  row.panel ? "panel" : "no_panel");
-    benchmark::RegisterBenchmark(name, BM_window_pace, row)
-        ->UseManualTime()
-        ->Iterations(row.runs)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+
 
 // How long rasterfill's triangle, a new line every 10 ms at 1x, is
 // recorded, and the frames a second a recording should keep at least:
@@ -586,3 +575,20 @@ BENCHMARK(BM_window_start)->UseManualTime()->Iterations(kStartRuns)->Unit(benchm
 BENCHMARK(BM_window_speed)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_speed_keys)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_record)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The pace rows, registered after the rows above so that they run last:
+// clipburst's take some four minutes.
+const bool kPaceRegistered = [] {
+  for (const PaceRow& row : kPaceRows) {
+    char name[64];
+    std::snprintf(name, sizeof name, "BM_window_pace/%s_demo/%gx/%s", row.program, row.speed,
+                  row.panel ? "panel" : "no_panel");
+    benchmark::RegisterBenchmark(name, BM_window_pace, row)
+        ->UseManualTime()
+        ->Iterations(row.runs)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+}  // namespace

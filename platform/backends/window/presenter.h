@@ -45,8 +45,10 @@ class WindowPresenter {
   // while empty); presents at once.
   void show_state(const std::string& title, const std::string& badge);
   // The panel's status says `typed` (what is typed into it, or what came of
-  // it) rather than where the history stands, until it is empty again.
+  // it) rather than where the history stands, until it is empty again;
+  // presents at once.
   void show_typed(std::string typed);
+  // Whether the source panel is shown beside the picture.
   bool panel_shown() const { return panel_shown_; }
   // How long the window's event loop may wait for an event, `timeout` ms
   // at most (for ever when negative), so that the glosses' next page comes
