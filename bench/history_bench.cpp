@@ -60,10 +60,10 @@ struct FinishedRun {
 };
 
 // Runs the program through its demo script, headless and in-process,
-// keeping its history under the default cap unless `keep` is false; gives
-// the ended run, or null with a reason when it did not end with 0.
+// keeping its history under `history_mb` unless `keep` is false; gives the
+// ended run, or null with a reason when it did not end with 0.
 std::unique_ptr<FinishedRun> finished_run(const std::string& name, rc::ProgramEntry entry, std::string& error,
-                                          bool keep = true) {
+                                          bool keep = true, long history_mb = rc::kDefaultHistoryMb) {
   const auto listed = std::find_if(rc::listed_programs().begin(), rc::listed_programs().end(),
                                    [&](const rc::Program& p) { return p.name == name; });
   rc::Options options;
@@ -72,6 +72,7 @@ std::unique_ptr<FinishedRun> finished_run(const std::string& name, rc::ProgramEn
   options.keys = "@" + listed->demo;
   options.seed = kSeed;
   options.history = keep;
+  options.history_mb = history_mb;
   auto run = std::make_unique<FinishedRun>();
   run->backend = rc::make_headless_backend(options);
   run->session = std::make_unique<rc::Session>(options, run->backend->device());
@@ -106,9 +107,11 @@ std::unique_ptr<rc::History> seed_fill_pictures(const rc::History& run) {
 // interrupted does not stand for what showing the picture takes.
 void step_through(benchmark::State& state, const rc::History& history, double target_mb = kTargetMb) {
   if (history.size() < 2) return state.SkipWithError("the history holds no step to take");
-  std::vector<size_t> steps;
-  for (size_t p = history.end() - 1; p-- > history.first();) steps.push_back(p);
-  for (size_t p = history.first() + 1; p < history.end(); ++p) steps.push_back(p);
+  // the positions kept, which thinning leaves with gaps between them
+  std::vector<size_t> kept;
+  for (size_t p = history.first(); p < history.end(); p = history.after(p)) kept.push_back(p);
+  std::vector<size_t> steps(kept.rbegin() + 1, kept.rend());
+  steps.insert(steps.end(), kept.begin() + 1, kept.end());
   std::vector<double> best(steps.size(), std::numeric_limits<double>::infinity());
   for (auto _ : state) {
     double pass = 0;
@@ -151,6 +154,19 @@ void BM_history_clipburst(benchmark::State& state) {
   run->session->watchers().read_history([&](const rc::History& history) {
     if (history.first() != 0) return state.SkipWithError("clipburst's history lost its first pictures");
     step_through(state, history);
+  });
+}
+
+// rasterfill's whole run under a cap of 1 MB, which its figure screen
+// nearly fills alone: the older pictures thinned, the history as kept.
+void BM_history_rasterfill_1mb(benchmark::State& state) {
+  constexpr long kCapMb = 1;
+  std::string error;
+  const auto run = finished_run("rasterfill", program_main, error, true, kCapMb);
+  if (!run) return state.SkipWithError(error.c_str());
+  run->session->watchers().read_history([&](const rc::History& history) {
+    step_through(state, history, kCapMb);
+    state.counters["first_ms"] = history.first_time();
   });
 }
 
@@ -200,3 +216,4 @@ BENCHMARK(BM_history_whole_changes)->Unit(benchmark::kMillisecond)->UseManualTim
 BENCHMARK(BM_history_keeping_cost)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_rasterfill_seed_fills)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_history_clipburst)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_history_rasterfill_1mb)->Unit(benchmark::kMillisecond)->UseManualTime();

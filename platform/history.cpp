@@ -277,7 +277,7 @@ void History::fit_cap() {
       newest.entries.shrink_to_fit();
       continue;
     }
-    if (thin_older()) continue;
+    if (thin_older() || join_older()) continue;
     if (segments_.size() > 1) {
       size_ -= segments_.front().entries.size();
       segments_.erase(segments_.begin());
@@ -297,6 +297,51 @@ bool History::thin_older() {
   }
   if (!least) return false;
   thin(*least);
+  return true;
+}
+
+// The oldest pair that can be joined: both older than the newest segment,
+// of one size, and within the bounds of a keyframe's run together.
+bool History::join_older() {
+  for (size_t i = 0; i + 2 < segments_.size(); ++i) {
+    if (join(i)) return true;
+  }
+  return false;
+}
+
+bool History::join(size_t i) {
+  Segment& first = segments_[i];
+  const Segment& second = segments_[i + 1];
+  const size_t bytes = static_cast<size_t>(first.width) * first.height;
+  if (second.width != first.width || second.height != first.height ||
+      first.entries.size() + second.entries.size() > kKeyframeInterval) {
+    return false;
+  }
+  const HistoryMoment last = at(first.entries.back().position);
+  const HistoryMoment next = at(second.entries.front().position);
+  std::vector<uint8_t> record;
+  put_moment(record, next.call_number, next.texts_version, next.call, next.site);
+  if (next.picture.palette != last.picture.palette) put_palette(record, next.picture.palette);
+  else put_varint(record, 0);
+  const size_t changed = put_runs(record, Previous{last.picture.pixels.data()}, next.picture.pixels.data(), 0, bytes);
+  if (first.changed_bytes + changed + second.changed_bytes >= kChangeBudget * bytes) return false;
+  // the second's keyframe as a change, then its changes as they are
+  const size_t kept_offset = second.entries.size() > 1 ? second.entries[1].offset : second.data.size();
+  std::vector<uint8_t> data;
+  data.reserve(first.data.size() + record.size() + second.data.size() - kept_offset);
+  data = first.data;
+  const uint32_t base = static_cast<uint32_t>(data.size() + record.size()) - static_cast<uint32_t>(kept_offset);
+  first.entries.push_back(Entry{second.entries[0].time, second.entries[0].position, static_cast<uint32_t>(data.size())});
+  data.insert(data.end(), record.begin(), record.end());
+  data.insert(data.end(), second.data.begin() + static_cast<std::ptrdiff_t>(kept_offset), second.data.end());
+  for (size_t e = 1; e < second.entries.size(); ++e) {
+    first.entries.push_back(Entry{second.entries[e].time, second.entries[e].position, second.entries[e].offset + base});
+  }
+  first.entries.shrink_to_fit();
+  first.data = std::move(data);
+  first.changed_bytes += changed + second.changed_bytes;
+  first.thinnings = std::max(first.thinnings, second.thinnings);
+  segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   return true;
 }
 

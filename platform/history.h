@@ -16,9 +16,11 @@
 // and every second one between them, each picture let go carried by the
 // change of the next one kept, the oldest of those thinned least first; so
 // the older pictures come to be every second one, then every fourth, and
-// the history still reaches back. Only when no more can be thinned do the
-// oldest pictures go, a keyframe and the pictures after it at a time, and
-// the history starts later. A picture keeps its position through both.
+// the history still reaches back. Two older runs thinned so far are joined
+// into one, the later keyframe kept as a change, within the bounds above,
+// and thinned on. Only when no more can be thinned or joined do the oldest
+// pictures go, a keyframe and the pictures after it at a time, and the
+// history starts later. A picture keeps its position through all of it.
 //
 // Pure data: no clock, no files, no locks; the run that feeds it guards it
 // (session/watchers.h).
@@ -165,6 +167,13 @@ class History {
   // Keeps the first and the last picture of `segment` and every second
   // one between them, counted back from the last.
   void thin(Segment& segment);
+  // Joins the oldest pair of segments before the newest that can be
+  // joined; false when none can.
+  bool join_older();
+  // Joins segment i + 1 into segment i, its keyframe kept as its change
+  // from the picture before it; false, with nothing changed, when the two
+  // differ in size or would pass the bounds of a keyframe's run.
+  bool join(size_t i);
   // The last kept picture for which `at_or_before` holds, of pictures for
   // which it holds up to some picture and not after; the first kept when
   // it holds for none. Not when empty.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "history.h"
 #include "raster.h"
 #include "screen.h"
+#include "support/case_names.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/session_fixture.h"
@@ -183,6 +185,56 @@ TEST(History, PastTheCapTheOldestGoFirstAndTheHistoryStartsLater) {
   EXPECT_THROW(history.at(history.first() - 1), std::out_of_range);
   EXPECT_THROW(history.at(history.end()), std::out_of_range);
 }
+
+// A run of pictures that each fill one pixel more, as a seed fill's do,
+// under a cap that holds only part of it: the history thins its older
+// pictures, and lets the oldest go only when even those do not fit, so
+// that it always holds more than the newest picture; every picture kept
+// is the one pushed at its position.
+struct ThinningCase {
+  const char* name;
+  size_t cap_bytes;
+  size_t pictures;
+  bool keeps_first;  // whether the first picture of the run is still kept
+};
+
+class Thinning : public ::testing::TestWithParam<ThinningCase> {};
+
+TEST_P(Thinning, KeepsTheOlderPicturesThinnedAndEachAtItsPosition) {
+  constexpr int kWidth = 160, kHeight = 120;
+  const ThinningCase& c = GetParam();
+  History history(c.cap_bytes);
+  IndexedImage picture = blank(kWidth, kHeight);
+  for (size_t n = 0; n < c.pictures; ++n) {
+    picture.pixels[n] = RED;
+    push(history, picture, n);
+    ASSERT_LE(history.memory_bytes(), c.cap_bytes) << "after picture " << n;
+  }
+  EXPECT_TRUE(history.thinned());
+  EXPECT_EQ(history.end(), c.pictures);
+  EXPECT_EQ(history.first() == 0, c.keeps_first) << "the history starts at " << history.first();
+  ASSERT_GE(history.size(), 2u) << "Home and Left still go back";
+  EXPECT_LT(history.at_or_before(history.end() - 2), history.end() - 1);
+  size_t kept = 0;
+  for (size_t p = history.first(); p < history.end(); p = history.after(p), ++kept) {
+    const HistoryMoment moment = history.at(p);
+    const auto filled = moment.picture.pixels.begin() + static_cast<std::ptrdiff_t>(p) + 1;
+    EXPECT_TRUE(std::all_of(moment.picture.pixels.begin(), filled, [](uint8_t i) { return i == RED; }) &&
+                std::all_of(filled, moment.picture.pixels.end(), [](uint8_t i) { return i == 0; }))
+        << "the picture at " << p;
+    EXPECT_EQ(moment.time, 1.5 * p);
+    EXPECT_EQ(moment.call, "putpixel " + std::to_string(p) + " 150 4");
+    EXPECT_TRUE(history.holds(p));
+  }
+  EXPECT_EQ(kept, history.size());
+  EXPECT_FALSE(history.holds(history.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(History, Thinning,
+                         ::testing::Values(ThinningCase{"a few keyframes over the cap", 64 << 10, 2000, true},
+                                           ThinningCase{"many keyframes over the cap", 64 << 10, 8000, true},
+                                           ThinningCase{"a cap the newest keyframes fill", 32 << 10, 8000, false}),
+                         CaseName{});
 
 TEST(History, ACapBelowOnePictureKeepsTheNewestAlone) {
   History history(1);

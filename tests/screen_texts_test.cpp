@@ -80,6 +80,24 @@ TEST_F(ScreenTextsTest, TextsBelongToTheirPage) {
   EXPECT_EQ(shown(), Texts{});
 }
 
+// The console's lines over the picture scroll up with it: a prompt
+// scrolled off the top is gone, one written again lower down stays, and
+// the texts stand in their order on the screen, the console's among the
+// page's own.
+TEST_F(ScreenTextsTest, ScrolledOffTheTopTheyAreGone) {
+  constexpr int kRows = 480 / 16;  // the console's rows over the high mode
+  start_graphics(VGAHI);
+  outtextxy(50, 400, "Рисуем фигуру");
+  writeline("Введите число ребер");
+  writeline("Нажмите клавишу");
+  for (int row = 2; row < kRows - 1; ++row) writeline("Введите x1");
+  EXPECT_EQ(shown(), (Texts{"Введите число ребер", "Нажмите клавишу", "Введите x1", "Рисуем фигуру"}));
+  writeline("Введите x1");
+  writeline("Нажмите клавишу");
+  EXPECT_EQ(shown(), (Texts{"Введите x1", "Рисуем фигуру", "Нажмите клавишу"}))
+      << "the first line scrolled off, the second too, then written again at the bottom";
+}
+
 // A view polls: unchanged texts are not handed over again.
 TEST_F(ScreenTextsTest, HandsOverOnlyChanges) {
   ScreenTexts& texts = run_.session().watchers().texts();

@@ -48,7 +48,8 @@ std::optional<MomentTarget> read_moment_target(std::string_view text);
 
 // Where the history stands: positions count every picture kept, the
 // oldest still kept at `first` (taken at `first_ms` of program time), the
-// newest at `end - 1`; `shown` is the position of the picture shown, the
+// newest at `end - 1`, and those that thinning let go are missing between
+// them (history.h); `shown` is the position of the picture shown, the
 // newest while live.
 struct HistorySpan {
   size_t first = 0;
