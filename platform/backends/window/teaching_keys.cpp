@@ -94,9 +94,14 @@ void WindowTeaching::teach(TeachingKey key) {
     case TeachingKey::Live: go_live(); break;
     case TeachingKey::TenthBack:
     case TeachingKey::TenthForward:
-      if (const HistorySpan span = view_.span();
-          !span.empty() && view_.go(tenth_away(span, key == TeachingKey::TenthBack)))
-        show_moment();
+      if (const HistorySpan span = view_.span(); !span.empty()) {
+        const bool back = key == TeachingKey::TenthBack;
+        bool moved = view_.go(tenth_away(span, back));
+        // where thinning let a long stretch go, the picture kept before the
+        // one aimed at may be the one shown: forward then goes to the next kept
+        if (!back && view_.in_history() && view_.span().shown == span.shown) moved = view_.forward();
+        if (moved) show_moment();
+      }
       break;
     case TeachingKey::SourcePanel: presenter_.toggle_panel(); break;
     case TeachingKey::SavePicture: capture_.save_picture(live_); return show_state();
