@@ -1,7 +1,7 @@
 // One program's embedded texts, against the files they were made from and
-// against a whole run of its demo: built once for each program, with that
-// program's texts (RASTERCLASS_TESTED_PROGRAM names it), since each
-// program's texts are its own.
+// against a whole run of its demo: linked once for each program, with that
+// program's texts and its name (tested_program.cpp), since each program's
+// texts are its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,9 +20,13 @@
 #include "support/trace.h"
 
 namespace rc::test {
+
+// The program whose texts this executable holds.
+extern const char* const tested_program;
+
 namespace {
 
-const std::string kProgram = RASTERCLASS_TESTED_PROGRAM;
+const std::string kProgram = tested_program;
 const std::filesystem::path kRoot = RASTERCLASS_SOURCE_DIR;
 
 // The shared files each program calls, besides its own folder.

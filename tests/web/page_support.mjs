@@ -123,16 +123,17 @@ export const demoKeys = (program) => readFileSync(join(root, program, "demo.keys
 
 // --- the page side ---
 
-// Starts the browser and a server for the site: {browser, address, close()}.
-export async function startBrowser() {
-  const { server, address } = await serveSite(site);
+// Starts the browser and a server for the site, or uses the server that
+// `address` names, which serves the site already: {browser, address, close()}.
+export async function startBrowser({ address: served } = {}) {
+  const { server, address } = served ? { address: served } : await serveSite(site);
   const browser = await chromium.launch({ executablePath: chromiumPath, args: kChromiumFlags });
   return {
     browser,
     address,
     async close() {
       await browser.close();
-      server.close();
+      server?.close();
     },
   };
 }

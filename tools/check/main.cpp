@@ -1,8 +1,14 @@
 // rccheck: builds students' versions of a program's files and checks them
 // against the reference on the program's cases. ./lab check runs it.
 //   rccheck [--cases DIR] [--report FILE.md] [--junit FILE.xml] [--jobs N] [--keep] [PROGRAM] DIR...
+// In a build tree it checks against that build; installed, the launcher
+// names the installed programs' folder and kits (--root, --kit), and the
+// output goes into the user's cache folder.
 // Exit codes: 0 every case the same, 1 one differs, 2 a submission does not
 // build or cannot be taken in, 64 bad arguments.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -141,7 +147,7 @@ class ClassCheck {
       SubmissionResult& result = results_[submission];
       if (step == kBuildStep) {
         lock.unlock();
-        const Build build = build_submission(kit_, settings_.root, folders_[submission], work + "/build");
+        const Build build = build_submission(kit_, folders_[submission], work + "/build");
         lock.lock();
         result.built = build.built;
         result.refused = build.refused;
@@ -212,10 +218,21 @@ class ClassCheck {
   size_t printed_ = 0;
 };
 
+// The user's folder for caches: $XDG_CACHE_HOME where it names a whole
+// path, else ~/.cache.
+std::string user_cache_folder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && fs::path(cache).is_absolute()) return cache;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".cache").string();
+  const passwd* user = getpwuid(getuid());
+  return (fs::path(user ? user->pw_dir : "/") / ".cache").string();
+}
+
 // What the command line asks for.
 struct Request {
   std::vector<std::string> positional;
-  std::string teacher_cases, report, junit, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, out;
+  std::string teacher_cases, report, junit, root = RASTERCLASS_ROOT, build_dir = RASTERCLASS_BUILD_DIR, kit, out;
   size_t jobs = std::max(1u, std::thread::hardware_concurrency());
   bool keep = false;
   Limits limits;
@@ -235,15 +252,22 @@ bool read_request(int argc, char** argv, Request* request, int* code) {
                  "the seconds of real time a submission's runs may take together")
       ->check(CLI::PositiveNumber);
   app.add_flag("--keep", request->keep, "keep every build and run's results, not only the evidence of a difference");
-  app.add_option("--out", request->out, "where the evidence and the reference's results go (default: BUILD/check/out)");
+  app.add_option("--out", request->out,
+                 "where the evidence and the reference's results go (default: BUILD/check/out, installed "
+                 "$XDG_CACHE_HOME/rasterclass/check)");
   app.add_option("--build-dir", request->build_dir, "the build whose programs and commands are used");
+  app.add_option("--root", request->root, "the folder of programs.txt, the programs' files and their cases");
+  app.add_option("--kit", request->kit, "an installed folder of check kits, used in place of a build's");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& failure) {
     *code = app.exit(failure) == 0 ? 0 : kBadArguments;
     return false;
   }
-  if (request->out.empty()) request->out = (fs::path(request->build_dir) / "check" / "out").string();
+  if (request->out.empty()) {
+    request->out = request->kit.empty() ? (fs::path(request->build_dir) / "check" / "out").string()
+                                        : (fs::path(user_cache_folder()) / "rasterclass" / "check").string();
+  }
   // the sandbox binds the folders it may write by their whole paths
   request->out = fs::absolute(request->out).lexically_normal().string();
   return true;
@@ -362,7 +386,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> folders;
   if (!find_targets(request, programs, &program, &folders, &error)) return bad_arguments(error);
   Kit kit;
-  if (!read_kit(request.build_dir, program->name, &kit, &error)) return bad_arguments(error);
+  const bool kit_read = request.kit.empty() ? read_build_kit(request.build_dir, program->name, &kit, &error)
+                                            : read_installed_kit(request.kit, program->name, &kit, &error);
+  if (!kit_read) return bad_arguments(error);
   std::vector<Case> cases;
   if (!gather_cases(*program, request.teacher_cases, &cases, &error)) return bad_arguments(error);
 

@@ -28,98 +28,10 @@ namespace fs = std::filesystem;
 // needs more memory and time than a run, and the compiler starts a few
 // processes of its own.
 constexpr Limits kBuildLimits{120, 120, 4096, 512, 256};
-// How much of the build tool's command listing is read at a time, in bytes.
-constexpr size_t kReadChunk = 65536;
 // The largest file of a student's taken in: a program's file is a few
 // hundred lines.
 constexpr long kMaxSourceMb = 1;
 constexpr long kMaxSourceBytes = kMaxSourceMb << 20;
-// What the compile commands name: the system's headers, which every
-// command sees anyway; headers; and the precompiled form of a header that
-// the compiler reads in its place.
-constexpr char kSystemPrefix[] = "/usr/";
-constexpr char kHeaderExtension[] = ".h";
-constexpr char kPrecompiledSuffix[] = ".gch";
-
-// A command line split into words as a POSIX shell splits it: spaces
-// separate, quotes and backslashes keep what they hold.
-std::vector<std::string> shell_words(const std::string& line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  char quote = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quote == '\'') {
-      if (c == '\'') quote = 0; else word += c;
-    } else if (quote == '"') {
-      if (c == '"') quote = 0;
-      else if (c == '\\' && i + 1 < line.size() && std::string("\"\\$`").find(line[i + 1]) != std::string::npos) word += line[++i];
-      else word += c;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      in_word = true;
-    } else if (c == '\\' && i + 1 < line.size()) {
-      word += line[++i];
-      in_word = true;
-    } else if (c == ' ' || c == '\t' || c == '\n') {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
-
-// The last command the build tool runs to make `target`: its link. The
-// tool writes the command as `: && COMMAND && :`.
-std::vector<std::string> link_command(const Kit& kit, const std::string& target, std::string* error) {
-  const std::string command = "'" + kit.ninja + "' -C '" + kit.build_dir + "' -t commands '" + target + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  if (pipe) {
-    std::string chunk(kReadChunk, '\0');
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk, 0, got);
-    if (pclose(pipe) != 0) output.clear();
-  }
-  std::istringstream lines(output);
-  std::string last;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) last = line;
-  }
-  std::vector<std::string> words = shell_words(last);
-  std::erase_if(words, [](const std::string& word) { return word == ":" || word == "&&"; });
-  if (words.empty()) *error = "the build in " + kit.build_dir + " gives no command that links " + target;
-  return words;
-}
-
-// The compile commands of the plain twin's objects (compile_commands.json,
-// where the twins' objects are those of TARGET_kit.dir), by source file.
-bool read_compiles(Kit* kit, std::string* error) {
-  const std::string path = (fs::path(kit->build_dir) / "compile_commands.json").string();
-  try {
-    const nlohmann::json commands = nlohmann::json::parse(read_text(path));
-    for (const std::string& file : kit->files) {
-      if (!file.ends_with(".cpp")) continue;
-      for (const auto& entry : commands) {
-        const std::string source = entry.at("file"), command = entry.at("command");
-        if (source.ends_with("/" + file) && command.find("_kit.dir/") != std::string::npos) {
-          kit->compiles.emplace_back(source, shell_words(command));
-          break;
-        }
-      }
-    }
-  } catch (const std::exception& failure) {
-    *error = "cannot read " + path + ": " + failure.what();
-    return false;
-  }
-  return true;
-}
 
 // The word after `flag` in a command, or empty.
 std::string value_of(const std::vector<std::string>& command, const std::string& flag) {
@@ -131,40 +43,6 @@ std::string value_of(const std::vector<std::string>& command, const std::string&
 void replace_value(std::vector<std::string>& command, const std::string& flag, const std::string& value) {
   const auto found = std::find(command.begin(), command.end(), flag);
   if (found != command.end() && found + 1 != command.end()) *(found + 1) = value;
-}
-
-// The headers a compile of the kit may include besides the system's: every
-// header under the folders its commands name to include from (not the
-// system's), and the precompiled headers they force in. Nothing else of
-// the project is seen, the reference's own sources least of all.
-std::vector<std::string> kit_headers(const Kit& kit) {
-  std::vector<std::string> folders, headers;
-  for (const auto& [source, command] : kit.compiles) {
-    for (size_t i = 0; i < command.size(); ++i) {
-      const std::string& word = command[i];
-      const bool flag = word == "-I" || word == "-iquote" || word == "-isystem";
-      if (flag && i + 1 < command.size()) folders.push_back(command[i + 1]);
-      if (word.starts_with("-I") && word.size() > 2) folders.push_back(word.substr(2));
-      if (word == "-include" && i + 1 < command.size()) {
-        headers.push_back(command[i + 1]);
-        headers.push_back(command[i + 1] + kPrecompiledSuffix);
-      }
-    }
-    folders.push_back(fs::path(source).parent_path().string());  // its own quoted includes, by -iquote
-  }
-  std::error_code failure;
-  for (const std::string& folder : folders) {
-    if (folder.starts_with(kSystemPrefix)) continue;
-    for (auto entry = fs::recursive_directory_iterator(folder, failure); !failure && entry != fs::end(entry);
-         entry.increment(failure)) {
-      if (entry->path().extension() == kHeaderExtension && entry->is_regular_file(failure)) {
-        headers.push_back(entry->path().string());
-      }
-    }
-  }
-  std::sort(headers.begin(), headers.end());
-  headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
-  return headers;
 }
 
 // Runs one step of the build in the sandbox, under the limits: it sees
@@ -242,38 +120,7 @@ bool empty_folder(int folder) {
 
 }  // namespace
 
-bool read_kit(const std::string& build_dir, const std::string& program, Kit* kit, std::string* error) {
-  const std::string path = (fs::path(build_dir) / "check" / (program + ".kit")).string();
-  std::ifstream file(path);
-  if (!file) {
-    *error = "no check kit " + path + ": build the programs first";
-    return false;
-  }
-  kit->build_dir = build_dir;
-  for (std::string line; std::getline(file, line);) {
-    const auto space = line.find(' ');
-    if (space == std::string::npos) continue;
-    const std::string key = line.substr(0, space), value = line.substr(space + 1);
-    if (key == "executable") kit->executable = value;
-    if (key == "plain") kit->plain = value;
-    if (key == "ninja") kit->ninja = value;
-    if (key == "file") kit->files.push_back(value);
-  }
-  if (!read_compiles(kit, error)) return false;
-  kit->headers = kit_headers(*kit);
-  kit->link = link_command(*kit, fs::relative(kit->plain, build_dir).string(), error);
-  // the link runs in its own folder: the objects and libraries it names
-  // inside the build are named by their whole paths
-  for (std::string& word : kit->link) {
-    std::error_code failure;
-    if (!word.starts_with('-') && fs::path(word).is_relative() && fs::exists(fs::path(build_dir) / word, failure)) {
-      word = (fs::path(build_dir) / word).lexically_normal().string();
-    }
-  }
-  return !kit->link.empty();
-}
-
-Build build_submission(const Kit& kit, const std::string& root, const std::string& folder, const std::string& work) {
+Build build_submission(const Kit& kit, const std::string& folder, const std::string& work) {
   Build build;
   std::error_code failure;
   fs::remove_all(work, failure);
@@ -287,8 +134,8 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
     return build;
   }
   std::vector<Compile> compiles;
-  for (const auto& [source, reference_command] : kit.compiles) {
-    const std::string name = fs::path(source).filename().string();
+  for (const KitCompile& reference : kit.compiles) {
+    const std::string name = fs::path(reference.source).filename().string();
     // the copy is compiled in place of the reference's file, alone in its
     // folder, so the reference's headers are used and the call sites and
     // messages name it, which the checker shows as the student's file
@@ -297,13 +144,14 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
     build.refused = take_in(student, name, copy, &taken);
     if (!build.refused.empty()) break;
     if (!taken) continue;
-    build.replaced.push_back(fs::relative(source, root).string());
+    build.replaced.push_back(reference.file);
     const std::string object_folder = work + "/obj/" + std::to_string(compiles.size() + 1);
-    Compile compile{reference_command, object_folder + "/" + name + ".o", value_of(reference_command, "-o"), object_folder};
+    Compile compile{reference.command, object_folder + "/" + name + ".o", value_of(reference.command, "-o"),
+                    object_folder};
     replace_value(compile.command, "-o", compile.object);
-    std::replace(compile.command.begin(), compile.command.end(), source, copy);
+    std::replace(compile.command.begin(), compile.command.end(), reference.source, copy);
     // its own quoted includes are the reference's, from the reference's folder
-    compile.command.insert(compile.command.begin() + 1, {"-iquote", fs::path(source).parent_path().string()});
+    compile.command.insert(compile.command.begin() + 1, {"-iquote", fs::path(reference.source).parent_path().string()});
     compiles.push_back(compile);
   }
   if (build.refused.empty() && build.replaced.empty()) {
@@ -311,7 +159,7 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
       build.refused = "the folder is empty";
     } else {
       build.refused = "the folder holds none of the program's files:";
-      for (const auto& [source, command] : kit.compiles) build.refused += " " + fs::path(source).filename().string();
+      for (const KitCompile& reference : kit.compiles) build.refused += " " + fs::path(reference.source).filename().string();
     }
   }
   close(student);
@@ -337,8 +185,7 @@ Build build_submission(const Kit& kit, const std::string& root, const std::strin
   for (const Compile& compile : compiles) {
     // an object the link names itself is replaced; one inside a library
     // is not pulled from it, the student's defining its names first
-    const auto named = std::find(link.begin(), link.end(), (fs::path(kit.build_dir) / compile.reference_object)
-                                                               .lexically_normal().string());
+    const auto named = std::find(link.begin(), link.end(), compile.reference_object);
     if (named != link.end()) *named = compile.object; else objects.push_back(compile.object);
   }
   const auto first_library = std::find_if(link.begin(), link.end(), [](const std::string& word) { return word.ends_with(".a"); });

@@ -7,28 +7,11 @@
 // object folder; the link sees the objects and writes only the program.
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "kit.h"
+
 namespace rc::check {
-
-// What the build of a program knows of it (build/check/PROGRAM.kit).
-struct Kit {
-  std::string build_dir;
-  std::string executable;          // the reference's
-  std::string plain;               // its twin without link-time optimisation
-  std::string ninja;               // the build tool that knows the commands
-  std::vector<std::string> files;  // relative to the root
-  std::vector<std::string> link;   // the twin's link command, run in build_dir
-  // the twin's compile command of each C++ file (absolute path), run in build_dir
-  std::vector<std::pair<std::string, std::vector<std::string>>> compiles;
-  // what a compile may read besides the system: the headers of the folders
-  // the commands include from, and the precompiled headers
-  std::vector<std::string> headers;
-};
-
-// Reads the program's kit from the build; an error says what is missing.
-bool read_kit(const std::string& build_dir, const std::string& program, Kit* kit, std::string* error);
 
 // The outcome of building a submission.
 struct Build {
@@ -43,6 +26,6 @@ struct Build {
 
 // Builds the student's files of `folder` (those with the base name of one
 // of the kit's C++ files) in `work`, a folder of the checker's own.
-Build build_submission(const Kit& kit, const std::string& root, const std::string& folder, const std::string& work);
+Build build_submission(const Kit& kit, const std::string& folder, const std::string& work);
 
 }  // namespace rc::check
