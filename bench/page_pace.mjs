@@ -10,7 +10,7 @@
 // after the native benchmarks). The environment is page_support.mjs's.
 import { readFileSync } from "node:fs";
 import {
-  demoKeys, nativeSnapshots, openPage, programTimes, skip, startBrowser, waitForPictures,
+  demoKeys, kHangMs, nativeSnapshots, openPage, programTimes, skip, startBrowser, waitForPictures,
 } from "../tests/web/page_support.mjs";
 
 // Where the page may run off the program's clock: its real time may differ
@@ -74,11 +74,13 @@ function screen2(speed, teaching) {
 // stepturn and wirespin, five for clipburst).
 function demo(program, speed, teaching) {
   const keys = demoKeys(program);
+  const programMs = programTimes(program, keys).end;
   return {
-    programMs: programTimes(program, keys).end,
+    programMs,
     async measure(session) {
       const page = await openPage(session, { program, keys, speed, ...teachingQuery(teaching) }, []);
-      await page.waitForFunction(() => rcWatch.exitCode !== undefined);
+      // the run takes its nominal time: only what goes past that bounds a hang
+      await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: programMs / speed + kHangMs });
       const watch = await page.evaluate(() => rcWatch);
       await page.close();
       if (watch.exitCode !== 0) throw new Error(`${program} ended with exit code ${watch.exitCode}`);
