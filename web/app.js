@@ -375,7 +375,7 @@ function statusText(program, { paused, stepping, inHistory, waiting }) {
   if (paused) return `${program} is held. Pause, or a key on the picture, lets it go on.`;
   if (stepping) return `${program} is stepping: it runs on to be held again.`;
   const keys = "Click the picture and type: the keys go to the program.";
-  if (waiting) return `${program} is waiting for a key. ${keys}`;
+  if (waiting) return `${program} is running, waiting for a key. ${keys}`;
   return `${program} is running. ${keys}`;
 }
 

@@ -258,13 +258,11 @@ export class TeachingPanel {
     const timeline = $("timeline");
     const kept = Boolean(history && history.end > history.first);
     const usable = this.held && kept;
-    if (usable || !kept) {
-      put(timeline, "min", String(kept ? history.first : 0));
-      put(timeline, "max", String(kept ? history.end - 1 : 0));
-      put(timeline, "value", String(kept ? history.shown : 0));
-    } else {
-      put(timeline, "value", timeline.max);
-    }
+    // running, the range of one step at its end
+    const [min, max, value] = usable ? [history.first, history.end - 1, history.shown] : kept ? [0, 1, 1] : [0, 0, 0];
+    put(timeline, "min", String(min));
+    put(timeline, "max", String(max));
+    put(timeline, "value", String(value));
     put(timeline, "disabled", !usable);
     put($("back"), "disabled", !usable || history.shown <= history.first);
     put($("forward"), "disabled", !usable || !history.inHistory);

@@ -280,7 +280,7 @@ test("a program waiting for a key shows the waiting call, marked, and says so in
     const marked = await page.evaluate(() => [document.querySelector("#source .current"), document.querySelector("#calls li")]
       .map((element) => ({ waiting: element.classList.contains("waiting"), note: element.dataset.note })));
     assert.deepEqual(marked, [{ waiting: true, note: "waiting for a key" }, { waiting: true, note: "waiting for a key" }]);
-    assert.match(await page.textContent("#status-text"), /^rasterfill is waiting for a key\./);
+    assert.match(await page.textContent("#status-text"), /^rasterfill is running, waiting for a key\./);
 
     // the key ends the wait, and the frames say so
     await page.keyboard.press("x");
