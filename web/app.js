@@ -194,6 +194,19 @@ function show(picture, rgba) {
   shown = picture;
 }
 
+// Moves `element` to the end of `home`. A move takes the focus from what
+// is within it, so a field there, typed into or offering a link to copy,
+// gets the focus and its selection back.
+function moveKeepingFocus(element, home) {
+  const focused = element.contains(document.activeElement) ? document.activeElement : null;
+  // a text field's selection; a check box or a button has none (null)
+  const selection = typeof focused?.selectionStart === "number"
+    ? [focused.selectionStart, focused.selectionEnd, focused.selectionDirection] : null;
+  home.append(element);
+  focused?.focus({ preventScroll: true });
+  if (selection) focused.setSelectionRange(...selection);
+}
+
 // Sizes the canvas on the page: the 4:3 box at the largest whole number of
 // device pixels per screen pixel that fits, with the side (#side: the
 // status, the gloss, the teaching view and what the next start takes)
@@ -222,7 +235,7 @@ function fitScreen() {
   const arrange = ({ beside, optionsUnder }) => {
     stage.classList.toggle("beside", beside);
     const home = optionsUnder ? $("picture") : $("side");
-    if ($("options").parentElement !== home) home.append($("options"));
+    if ($("options").parentElement !== home) moveKeepingFocus($("options"), home);
   };
   // how many device pixels per screen pixel fit across and down, laid out so
   const fits = (layout) => {

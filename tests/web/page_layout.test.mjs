@@ -76,6 +76,25 @@ for (const { width, height, factor } of kScreens) {
     });
 }
 
+test("a text field keeps the focus and its selection when the page lays itself out again",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    const page = await newPage(session, { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 });
+    await page.goto(pageAddress(session, { program: "clipstep" }));
+    await page.waitForFunction(() => !document.getElementById("link-box").hidden);
+    await page.click("#keys");
+    await page.keyboard.type("abcd");
+    await page.keyboard.press("Shift+ArrowLeft");
+    // every width lays the page out again, the fields moved between the picture and the side
+    for (const width of [1920, 800, 1280]) {
+      await page.setViewportSize({ width, height: 768 });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    }
+    await page.keyboard.type("e");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "keys");
+    assert.equal(await page.inputValue("#keys"), "abce", "the selected d typed over");
+    await page.close();
+  });
+
 test("the page's icon is there, an image", { skip, timeout: kTestTimeoutMs }, async () => {
   const page = await newPage(session);
   await page.goto(pageAddress(session, {}));
