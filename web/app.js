@@ -58,10 +58,11 @@ function loadFactory(program) {
 
 // One run of one program: its module instance and what the page hears from it.
 class Run {
-  constructor(program, { keys, speed, args, fileText, teaching, historyMb }, listener) {
+  constructor(program, { keys, speed, seed, args, fileText, teaching, historyMb }, listener) {
     this.program = program;
     this.keys = keys;
     this.speed = speed;
+    this.seed = seed;          // the random numbers' seed as --seed takes it (null: a fresh one)
     this.args = args;          // the demo's arguments, files by their names in the module's folder
     this.fileText = fileText;  // the text of the file they name
     this.teaching = teaching;  // whether the run keeps its calls and history for the teaching view
@@ -104,6 +105,7 @@ class Run {
     for (const file of this.args) this.instance.FS.writeFile(file, this.fileText);
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
+    if (this.seed !== null) args.push("--seed", this.seed);
     if (this.teaching) args.push("--history");
     if (this.teaching && this.historyMb !== null) args.push("--history-mb", this.historyMb);
     args.push(...this.args);
@@ -448,6 +450,7 @@ function setSpeed(x) {
   slider.setAttribute("aria-valuetext", speedText(x));
   $("speed-value").textContent = speedText(x);
   if (run) run.setSpeed(x);
+  showLink();
   panel.runsAt(x);
   showControls();
 }
@@ -458,31 +461,108 @@ function setNotice(text) {
   $("notice").hidden = !text;
 }
 
+// Adds a word to the notice, after what it says already: a link may have
+// more than one value the page did not take.
+function addNotice(text) {
+  setNotice([$("notice").textContent, text].filter(Boolean).join(" "));
+}
+
 // The speed that a link asks for (null: none), or the nearest the page
 // allows, which the notice then says.
 function speedOfLink(asked) {
   if (asked === null) return 1;
   const x = Number(asked);
   if (!(x > 0)) {
-    setNotice(`The link's speed, "${asked}", is not a speed, so the program runs at 1×.`);
+    addNotice(`The link's speed, "${asked}", is not a speed, so the program runs at 1×.`);
     return 1;
   }
   const [bound, what] = x > kMostSpeed ? [kMostSpeed, "at most"] : x < kLeastSpeed ? [kLeastSpeed, "at least"] : [];
   if (bound === undefined) return x;
-  setNotice(`The link asks for ${speedText(x)}, but the page runs programs at ${speedText(bound)} ${what}, ` +
+  addNotice(`The link asks for ${speedText(x)}, but the page runs programs at ${speedText(bound)} ${what}, ` +
     `so this one runs at ${speedText(bound)}.`);
   return bound;
 }
 
-// The address that starts this run again: program, speed, key script,
-// whether the teaching view is off and the history's cap.
-function linkTo(program, keys, speed, teaching, historyMb) {
+// --- the seed ---
+
+// The largest seed: --seed takes an unsigned 64-bit number.
+const kMostSeed = 2n ** 64n - 1n;
+
+// `text` as a seed for --seed, or null when it is not one. The page takes
+// a whole number in decimal, from 0 to kMostSeed, without leading zeros:
+// --seed would read 010 as octal, and wraps or clips what is out of range,
+// so that such a seed would not say what it repeats.
+function seedOf(text) {
+  if (!/^(0|[1-9][0-9]*)$/.test(text)) return null;
+  return BigInt(text) <= kMostSeed ? text : null;
+}
+
+// The seed of the next start from the seed box: null for an empty box (a
+// fresh seed, as the programs take when given none); a text that is not a
+// seed is cleared from the box, and the notice says so.
+function seedToStart() {
+  const text = $("seed").value.trim();
+  if (!text) return null;
+  const seed = seedOf(text);
+  $("seed").value = seed ?? "";
+  $("seed").removeAttribute("aria-invalid");
+  if (seed === null) {
+    addNotice(`The seed "${text}" is not a whole number from 0 to ${kMostSeed}, so the program takes a fresh one.`);
+  }
+  return seed;
+}
+
+// --- the link ---
+
+// The address that starts a run again: program, key script, speed, seed,
+// whether the teaching view is off and the history's cap. It names the
+// page by its own path, so the site works wherever it is served.
+function linkTo({ program, keys, speed, seed, teaching, historyMb }) {
   const query = new URLSearchParams({ program });
   if (keys) query.set("keys", keys);
   if (speed !== 1) query.set("speed", String(speed));
+  if (seed !== null) query.set("seed", seed);
   if (!teaching) query.set("teaching", "0");
   if (historyMb !== null) query.set("history-mb", historyMb);
   return `${location.pathname}?${query}`;
+}
+
+// Writes the link of the current run, at the speed it runs at now, into the
+// address bar and the link box, so a reload, the link or copy link starts it
+// again as it stands.
+function showLink() {
+  if (!run) return;
+  const { program, keys, seed, teaching, historyMb } = run;
+  history.replaceState(null, "", linkTo({ program, keys, speed, seed, teaching, historyMb }));
+  $("link").href = location.href;
+  $("link").textContent = location.href;
+  $("copy-link-text").value = location.href;
+  $("link-box").hidden = false;
+}
+
+// How long the copy link button says the link was copied, in ms.
+const kCopiedSayMs = 2000;
+let copiedSaid = null;  // the timer that puts the button's own text back
+
+// Copy link: the link of the current run to the clipboard, which the
+// button then says for a moment. Where the page may not write to the
+// clipboard (served over plain http from another host), the link is
+// selected in a field for the user to copy.
+async function copyLink() {
+  const link = $("link").href;
+  const button = $("copy-link");
+  try {
+    await navigator.clipboard.writeText(link);
+  } catch {
+    $("copy-link-offer").hidden = false;
+    $("copy-link-text").focus({ preventScroll: true });
+    $("copy-link-text").select();
+    return;
+  }
+  $("copy-link-offer").hidden = true;
+  button.textContent = "Link copied";
+  clearTimeout(copiedSaid);
+  copiedSaid = setTimeout(() => { button.textContent = "Copy link"; }, kCopiedSayMs);
 }
 
 // The history's cap of the next start, as a link gives it (`history-mb`), or null for the programs' default.
@@ -500,6 +580,7 @@ function demoFiles(program) {
 function start(program) {
   if (run) run.retire();
   const keys = $("keys").value;
+  const seed = seedToStart();
   document.querySelectorAll("#programs li").forEach((item) => {
     item.classList.toggle("current", item.dataset.program === program);
   });
@@ -515,13 +596,10 @@ function start(program) {
   document.querySelector("main").classList.add("running");
   fitScreen();
   setStatus(`${program} is starting…`, "");
-  history.replaceState(null, "", linkTo(program, keys, speed, teaching, historyMb));
-  $("link").href = location.href;
-  $("link").textContent = location.href;
-  $("link-box").hidden = false;
+  $("copy-link-offer").hidden = true;
 
   let errors = "";
-  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching, historyMb }, {
+  const current = new Run(program, { keys, speed, seed, args: files, fileText: $("file-text").value, teaching, historyMb }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to
@@ -560,6 +638,7 @@ function start(program) {
     },
   });
   run = current;
+  showLink();
   showControls();
   canvas.focus({ preventScroll: true });
   current.start().catch((error) => current.end(null, `${program} could not start: ${error.message}`));
@@ -609,6 +688,13 @@ function wire() {
   document.querySelectorAll("button").forEach((button) => {
     button.addEventListener("click", () => canvas.focus({ preventScroll: true }));
   });
+  // after the focus went back to the canvas, so that the field offered
+  // instead of the clipboard keeps it
+  $("copy-link").addEventListener("click", copyLink);
+  $("seed").addEventListener("input", () => {
+    const text = $("seed").value.trim();
+    $("seed").setAttribute("aria-invalid", String(Boolean(text) && seedOf(text) === null));
+  });
   canvas.addEventListener("keydown", onKeyDown);
   // the controls and what stands beside or under the screen change size as
   // they are used; fitted at the next frame, since fitting resizes them too.
@@ -625,11 +711,12 @@ function wire() {
 }
 
 // index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once;
-// &teaching=0 starts it without the teaching view, &history-mb=N with its
-// history held to N MB (as --history-mb).
+// &seed=N starts it with --seed N, &teaching=0 without the teaching view,
+// &history-mb=N with its history held to N MB (as --history-mb).
 function startFromAddress() {
   const query = new URLSearchParams(location.search);
   setSpeed(speedOfLink(query.get("speed")));
+  $("seed").value = query.get("seed") ?? "";  // the start takes it, or says why not
   $("teaching-view").checked = query.get("teaching") !== "0";
   historyMb = query.get("history-mb");
   const program = query.get("program");
