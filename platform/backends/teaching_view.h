@@ -65,8 +65,8 @@ class TeachingView {
 
   // Reads what the running program has called and written since the last
   // look, and what the history let go; true when what the view shows
-  // changed. While a moment of the
-  // history is shown, the live calls are read but not shown.
+  // changed. While a moment of the history is shown, the live calls are
+  // read but not shown.
   bool refresh();
 
   // --- what the view shows ---
