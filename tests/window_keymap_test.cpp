@@ -21,6 +21,17 @@ void PrintTo(const TeachingKey& key, std::ostream* out) { *out << "TeachingKey "
 namespace rc::test {
 namespace {
 
+// The key event's symbol of a case of the tables below, each of which
+// names its key by its symbol, its scan code and its modifiers.
+template <typename Case>
+SDL_Keysym keysym_of(const Case& c) {
+  SDL_Keysym keysym{};
+  keysym.sym = c.sym;
+  keysym.scancode = c.scancode;
+  keysym.mod = c.mod;
+  return keysym;
+}
+
 struct KeyDownCase {
   const char* name;
   SDL_Keycode sym;
@@ -65,10 +76,7 @@ class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
 
 TEST_P(KeyDown, GivesThePcsCodes) {
   const KeyDownCase& c = GetParam();
-  SDL_Keysym keysym{};
-  keysym.sym = c.sym;
-  keysym.scancode = c.scancode;
-  keysym.mod = c.mod;
+  const SDL_Keysym keysym = keysym_of(c);
   EXPECT_EQ(key_of(keysym), c.key);
 }
 
@@ -132,10 +140,7 @@ class Teaching : public ::testing::TestWithParam<TeachingCase> {};
 
 TEST_P(Teaching, KeysWorkTheirControls) {
   const TeachingCase& c = GetParam();
-  SDL_Keysym keysym{};
-  keysym.sym = c.sym;
-  keysym.scancode = c.scancode;
-  keysym.mod = c.mod;
+  const SDL_Keysym keysym = keysym_of(c);
   EXPECT_EQ(teaching_key_of(keysym, c.held), c.teaching);
 }
 
@@ -215,10 +220,7 @@ class MomentKeys : public ::testing::TestWithParam<MomentKeyCase> {};
 
 TEST_P(MomentKeys, TypeIntoTheEntry) {
   const MomentKeyCase& c = GetParam();
-  SDL_Keysym keysym{};
-  keysym.sym = c.sym;
-  keysym.scancode = c.scancode;
-  keysym.mod = c.mod;
+  const SDL_Keysym keysym = keysym_of(c);
   EXPECT_EQ(moment_key_of(keysym), c.typed);
 }
 
