@@ -10,7 +10,7 @@
 // after the native benchmarks). The environment is page_support.mjs's.
 import { readFileSync } from "node:fs";
 import {
-  demoKeys, nativeSnapshots, openPage, programTimes, skip, startBrowser, waitForPictures,
+  demoKeys, kHangMs, nativeSnapshots, openPage, programTimes, skip, startBrowser, waitForPictures,
 } from "../tests/web/page_support.mjs";
 
 // Where the page may run off the program's clock: its real time may differ
@@ -74,11 +74,13 @@ function screen2(speed, teaching) {
 // stepturn and wirespin, five for clipburst).
 function demo(program, speed, teaching) {
   const keys = demoKeys(program);
+  const programMs = programTimes(program, keys).end;
   return {
-    programMs: programTimes(program, keys).end,
+    programMs,
     async measure(session) {
       const page = await openPage(session, { program, keys, speed, ...teachingQuery(teaching) }, []);
-      await page.waitForFunction(() => rcWatch.exitCode !== undefined);
+      // the run takes its nominal time: only what goes past that bounds a hang
+      await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: programMs / speed + kHangMs });
       const watch = await page.evaluate(() => rcWatch);
       await page.close();
       if (watch.exitCode !== 0) throw new Error(`${program} ended with exit code ${watch.exitCode}`);
@@ -107,17 +109,19 @@ function linkScreen1(asked) {
 }
 
 // What a row's real time is held to, against the nominal time: within
-// the pace target either way, no sooner than it allows, or nothing (the
-// rows with the teaching view are reported only: it costs the fastest
-// speeds). Each gives whether the deviation `off` meets it and how it reads.
+// the pace target either way, or no sooner than it allows. Each gives
+// whether the deviation `off` meets it and how it reads.
 const kTargets = {
   pace: { meets: (off) => Math.abs(off) <= kPaceTarget, says: `within ${100 * kPaceTarget} %` },
   floor: { meets: (off) => off >= -kPaceTarget, says: `not over ${100 * kPaceTarget} % early` },
-  none: { meets: () => true, says: "none; reported" },
 };
 
+// The speeds at which the teaching view, the page's default, is held to the pace target.
+const kTeachingSpeeds = [4, 8, 16];
+
 // The rows: a name for --benchmark_filter, what is measured, the speed it
-// runs at, the measurement and its target.
+// runs at, the measurement and its target. The rows page_pace/... run
+// without the teaching view, page_teaching/... with it.
 const kRows = [
   ...[0.25, 1, 4, 8, 16].map((speed) => ({ name: `page_pace/rasterfill_screen2/${speed}x`,
     what: "rasterfill's screen 2", speed, make: () => screen2(speed, false), target: kTargets.pace })),
@@ -125,11 +129,12 @@ const kRows = [
     what: `${program}'s demo`, speed: 16, make: () => demo(program, 16, false), target: kTargets.pace })),
   { name: "page_pace/rasterfill_screen1_link100/16x", what: "rasterfill's screen 1 from a link asking for 100×",
     speed: 16, make: () => linkScreen1(100), target: kTargets.floor },
-  ...[4, 8].map((speed) => ({ name: `page_teaching/rasterfill_screen2/${speed}x`,
+  ...kTeachingSpeeds.map((speed) => ({ name: `page_teaching/rasterfill_screen2/${speed}x`,
     what: "rasterfill's screen 2 with the teaching view", speed, make: () => screen2(speed, true),
-    target: kTargets.none })),
-  { name: "page_teaching/rasterfill_demo/16x", what: "rasterfill's demo with the teaching view", speed: 16,
-    make: () => demo("rasterfill", 16, true), target: kTargets.none },
+    target: kTargets.pace })),
+  ...["rasterfill", "clipburst"].flatMap((program) => kTeachingSpeeds.map((speed) => ({
+    name: `page_teaching/${program}_demo/${speed}x`, what: `${program}'s demo with the teaching view`, speed,
+    make: () => demo(program, speed, true), target: kTargets.pace }))),
 ];
 
 // The rows that --benchmark_filter=REGEX (Google Benchmark's option, which
@@ -147,21 +152,20 @@ function against(realMs, nominalMs) {
   return `${realMs.toFixed(0)} ms (${off >= 0 ? "+" : ""}${(100 * off).toFixed(1)} %)`;
 }
 
-// Measures a row until it meets its target (once, for a row without one)
-// and prints it; true when it met its target.
+// Measures a row until it meets its target and prints it; true when it met it.
 async function runRow(session, { name, what, speed, make, target }) {
   const { programMs, measure } = make();
   const nominalMs = programMs / speed;
   const attempts = [];
   let met = false;
-  while (attempts.length < (target === kTargets.none ? 1 : kAttempts) && !met) {
+  while (attempts.length < kAttempts && !met) {
     const realMs = await measure(session);
     attempts.push(realMs);
     met = target.meets(realMs / nominalMs - 1);
   }
   const real = attempts.map((ms) => against(ms, nominalMs)).join(", then ");
-  const verdict = target === kTargets.none ? `target ${target.says}`
-    : `target ${target.says}: ${met ? "met" : "missed"}` + (attempts.length > 1 ? ` (${attempts.length} attempts)` : "");
+  const verdict = `target ${target.says}: ${met ? "met" : "missed"}` +
+    (attempts.length > 1 ? ` (${attempts.length} attempts)` : "");
   console.log(`${name}  ${what} at ${speed}×: nominal ${nominalMs.toFixed(0)} ms, real ${real}; ${verdict}`);
   return met;
 }

@@ -3,8 +3,8 @@
 // a waiting program costs the processor (waiting for a key, and inside a
 // long delay), how exactly a thousand delay(1) keep time in a window run,
 // how long a program takes to put its window up, how fast its clock runs
-// by the wall at the speed asked, and how many frames a second a
-// recording of the window keeps.
+// by the wall at the speed asked, with the source panel and without it,
+// and how many frames a second a recording of the window keeps.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,10 +17,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "bench_support.h"
 #include "delay_run.h"
+#include "options.h"
+#include "program_list.h"
 #include "program.h"
 #include "support/gif.h"
 #include "support/programs.h"
@@ -52,13 +55,12 @@ constexpr int kDelayRuns = 3;  // of about a second each, as in the in-process d
 constexpr int kStartRuns = 5;  // enough to see the spread of start-up times
 constexpr int kSpeedRuns = 3;  // of a second or less each
 
-// The options of every run: the window at scale 1 (it fits the virtual
-// screen whatever the desktop would choose), when asked a trace, and the
-// run's own.
+// The options of every run: the run's own, the window as the window tests
+// start it (at scale 1, the source panel only when asked), and when asked
+// a trace.
 std::vector<std::string> window_options(const std::string& trace, const std::vector<std::string>& own = {}) {
-  std::vector<std::string> args{"--backend", "window", "--scale", "1"};
+  std::vector<std::string> args = rc::test::window_run_args(own);
   if (!trace.empty()) args.insert(args.end(), {"--trace", trace});
-  args.insert(args.end(), own.begin(), own.end());
   return args;
 }
 
@@ -409,6 +411,118 @@ void BM_window_speed_keys(benchmark::State& state) {
   state.SetLabel(label + target);
 }
 
+// A demo's pace in the window: the program's demo script at a speed, with
+// the source panel shown from the start or not, over `limit_ms` of program
+// time, or when 0 over the whole demo but its last millisecond (whose end
+// a headless run's trace gives); clipburst's whole demo is eight and a
+// half minutes.
+struct PaceRow {
+  const char* program;
+  double speed;
+  bool panel;
+  long limit_ms;
+  int runs;
+};
+
+// The slowest a window run may keep its program's clock, in per cent.
+constexpr double kTargetPaceLatePercent = 5;
+// A run of this much program time costs what every run costs besides its
+// program's time: the window's first presents before the clock starts,
+// and its ending. It is long enough for the window to have presented the
+// program's first pictures before it ends, as a long run has, which at 1 ms
+// it would still be doing as the program ends, some 25 ms more.
+constexpr long kShortestRunMs = 1000;
+// How many such runs measure that cost.
+constexpr int kFixedCostRuns = 3;
+
+// The program time at which a headless run of the program's demo ends: its
+// trace's last call; nothing when the run fails.
+std::optional<long> demo_end_ms(const rc::Program& program, const std::string& trace) {
+  std::vector<std::string> args = program.demo_arguments();
+  args.insert(args.end(), {"--trace", trace});
+  if (rc::test::run_program(program.name, args).exit_code != 0) return std::nullopt;
+  return traced_ms(trace);
+}
+
+// The wall time of a window run of `program` with these options ended by
+// its time limit, from its window being viewable to its window being gone,
+// each looked for every millisecond (the window goes as the program ends,
+// before the process has let go of the display); an error when the run
+// did not end at its time limit.
+std::variant<double, std::string> window_run_seconds(const VirtualDisplay& display, const std::string& program,
+                                                     const std::vector<std::string>& own) {
+  RunningProgram run(program, window_options("", own), display.name());
+  if (!rc::test::find_window(display, program, kTimeout)) return "no window of " + program + ": " + run.err();
+  const auto start = Clock::now();
+  if (!wait_until([&] { return !rc::test::find_window(display, program, Milliseconds{0}); }, kWindowPoll))
+    return program + " did not end: " + run.err();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::optional<int> code = run.wait(kTimeout);
+  if (code != rc::kExitTimeLimit)
+    return program + " ended with " + (code ? std::to_string(*code) : std::string("nothing")) + ": " + run.err();
+  return seconds;
+}
+
+// The pace of the row's run: its wall time less the mean of kFixedCostRuns
+// runs of kShortestRunMs with the same options, against the program time
+// between the two over the speed. The label gives the mean and the worst
+// error and the target; the counter fixed_ms is the cost taken off.
+void BM_window_pace(benchmark::State& state, const PaceRow& row) {
+  VirtualDisplay display;
+  if (!display.available()) return state.SkipWithError(("no virtual display: " + display.reason()).c_str());
+  const auto listed = std::find_if(rc::listed_programs().begin(), rc::listed_programs().end(),
+                                   [&](const rc::Program& p) { return p.name == row.program; });
+  if (listed == rc::listed_programs().end()) return state.SkipWithError("no such program in programs.txt");
+  Scratch scratch(std::string("pace-") + row.program);
+  long limit_ms = row.limit_ms;
+  if (limit_ms == 0) {
+    const std::optional<long> end_ms = demo_end_ms(*listed, scratch.file("trace.txt"));
+    if (!end_ms) return state.SkipWithError("the headless run of the demo failed");
+    limit_ms = *end_ms - 1;
+  }
+  char speed[16];
+  std::snprintf(speed, sizeof speed, "%g", row.speed);
+  const auto limited = [&](long ms) {
+    std::vector<std::string> args{"--speed", speed, "--keys", "@" + listed->demo, "--time-limit", std::to_string(ms)};
+    if (row.panel) args.push_back("--source-panel");
+    args.insert(args.end(), listed->args.begin(), listed->args.end());
+    return args;
+  };
+
+  double fixed_seconds = 0;
+  for (int i = 0; i < kFixedCostRuns; ++i) {
+    const auto seconds = window_run_seconds(display, row.program, limited(kShortestRunMs));
+    if (const auto* error = std::get_if<std::string>(&seconds)) return state.SkipWithError(error->c_str());
+    fixed_seconds += std::get<double>(seconds) / kFixedCostRuns;
+  }
+  const double nominal_seconds = static_cast<double>(limit_ms - kShortestRunMs) / row.speed / rc::bench::kMsPerSecond;
+  rc::bench::ErrorTally tally(nominal_seconds, kTargetPaceLatePercent);
+  run_iterations(state, [&]() -> std::string {
+    const auto seconds = window_run_seconds(display, row.program, limited(limit_ms));
+    if (const auto* error = std::get_if<std::string>(&seconds)) return *error;
+    state.SetIterationTime(std::get<double>(seconds));
+    tally.add(std::get<double>(seconds) - fixed_seconds);
+    return "";
+  });
+  tally.report(state);
+  state.counters["fixed_ms"] = fixed_seconds * rc::bench::kMsPerSecond;
+}
+
+// rasterfill's demo is 14.6 s of program time: its seed fills a delay(1)
+// a pixel, its figure 590,000 calls without a wait. clipburst's is a
+// segment and a delay(5000) at a time: its first 25 segments at 4x and 8x
+// (two minutes of program time), the whole demo at 16x.
+constexpr long kClipburstPartMs = 125000;
+const PaceRow kPaceRows[] = {
+    {"rasterfill", 4, false, 0, kSpeedRuns},  {"rasterfill", 4, true, 0, kSpeedRuns},
+    {"rasterfill", 8, false, 0, kSpeedRuns},  {"rasterfill", 8, true, 0, kSpeedRuns},
+    {"rasterfill", 16, false, 0, kSpeedRuns}, {"rasterfill", 16, true, 0, kSpeedRuns},
+    {"clipburst", 4, true, kClipburstPartMs, 1}, {"clipburst", 8, true, kClipburstPartMs, 1},
+    {"clipburst", 16, false, 0, 1},           {"clipburst", 16, true, 0, 1},
+};
+
+
+
 // How long rasterfill's triangle, a new line every 10 ms at 1x, is
 // recorded, and the frames a second a recording should keep at least:
 // one every 40 ms (25 a second) is the most it keeps.
@@ -461,3 +575,20 @@ BENCHMARK(BM_window_start)->UseManualTime()->Iterations(kStartRuns)->Unit(benchm
 BENCHMARK(BM_window_speed)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_speed_keys)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_record)->UseManualTime()->Iterations(kSpeedRuns)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The pace rows, registered after the rows above so that they run last:
+// clipburst's take some four minutes.
+const bool kPaceRegistered = [] {
+  for (const PaceRow& row : kPaceRows) {
+    char name[64];
+    std::snprintf(name, sizeof name, "BM_window_pace/%s_demo/%gx/%s", row.program, row.speed,
+                  row.panel ? "panel" : "no_panel");
+    benchmark::RegisterBenchmark(name, BM_window_pace, row)
+        ->UseManualTime()
+        ->Iterations(row.runs)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+}  // namespace

@@ -67,6 +67,9 @@ std::variant<Options, int> parse_options(int argc, char** argv, const ProgramArg
   app.add_option("--scale", options.scale, "show the 4:3 picture N times its size in the window (default: the largest that fits)")
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.fullscreen, "start the window in full screen (Alt+Enter toggles it)");
+  app.add_flag("--source-panel,!--no-source-panel", options.source_panel,
+               "start the window with the source panel beside the picture (the default), or without it; "
+               "Ctrl+S shows and hides it");
   app.add_option("--speed", options.speed, "run the program's clock X times as fast in the window (0.25: four times slower)")
       ->check(CLI::Range(kSlowestSpeed, kFastestSpeed));
   app.add_flag("--history", options.history,

@@ -38,6 +38,8 @@ struct Options {
   std::optional<int> scale;
   bool fullscreen = false;
   double speed = 1.0;
+  // The window's source panel beside the picture from the start (Ctrl+S toggles it).
+  bool source_panel = true;
   // Keep every picture shown, to step back through (a back-end that steps
   // through them asks for it too), in at most history_mb MB.
   bool history = false;

@@ -1,6 +1,7 @@
 // What the window makes of the desktop's keys, in-process: the teaching
-// controls' keys, every key that types no text and every kind of text,
-// through the same mapping the window uses, without a display.
+// controls' keys and where Page Up and Page Down go in the history, every
+// key that types no text and every kind of text, through the same mapping
+// the window uses, without a display.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "backends/window/keymap.h"
+#include "backends/window/teaching_keys.h"
 #include "support/case_names.h"
 
 namespace rc {
@@ -18,6 +20,17 @@ void PrintTo(const TeachingKey& key, std::ostream* out) { *out << "TeachingKey "
 
 namespace rc::test {
 namespace {
+
+// The key event's symbol of a case of the tables below, each of which
+// names its key by its symbol, its scan code and its modifiers.
+template <typename Case>
+SDL_Keysym keysym_of(const Case& c) {
+  SDL_Keysym keysym{};
+  keysym.sym = c.sym;
+  keysym.scancode = c.scancode;
+  keysym.mod = c.mod;
+  return keysym;
+}
 
 struct KeyDownCase {
   const char* name;
@@ -63,10 +76,7 @@ class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
 
 TEST_P(KeyDown, GivesThePcsCodes) {
   const KeyDownCase& c = GetParam();
-  SDL_Keysym keysym{};
-  keysym.sym = c.sym;
-  keysym.scancode = c.scancode;
-  keysym.mod = c.mod;
+  const SDL_Keysym keysym = keysym_of(c);
   EXPECT_EQ(key_of(keysym), c.key);
 }
 
@@ -90,6 +100,8 @@ const TeachingCase kTeachingKeys[] = {
     {"LeftWhileHeld", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, true, TeachingKey::Back},
     {"HomeWhileHeld", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, true, TeachingKey::Oldest},
     {"EndWhileHeld", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, true, TeachingKey::Live},
+    {"PageUpWhileHeld", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, true, TeachingKey::TenthBack},
+    {"PageDownWhileHeld", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, true, TeachingKey::TenthForward},
     {"CtrlS", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL, false, TeachingKey::SourcePanel},
     {"CtrlSWhileHeld", SDLK_s, SDL_SCANCODE_S, KMOD_RCTRL, true, TeachingKey::SourcePanel},
     // under a Russian layout the key of S gives another letter, and is still the panel's
@@ -112,6 +124,7 @@ const TeachingCase kTeachingKeys[] = {
     // the program's own keys
     {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, false, std::nullopt},
     {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, false, std::nullopt},
+    {"PageUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, false, std::nullopt},
     {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, false, std::nullopt},
     {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, false, std::nullopt},
     {"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, false, std::nullopt},
@@ -127,10 +140,7 @@ class Teaching : public ::testing::TestWithParam<TeachingCase> {};
 
 TEST_P(Teaching, KeysWorkTheirControls) {
   const TeachingCase& c = GetParam();
-  SDL_Keysym keysym{};
-  keysym.sym = c.sym;
-  keysym.scancode = c.scancode;
-  keysym.mod = c.mod;
+  const SDL_Keysym keysym = keysym_of(c);
   EXPECT_EQ(teaching_key_of(keysym, c.held), c.teaching);
 }
 
@@ -149,6 +159,113 @@ TEST(Window, ModifiersAloneAreNoKeys) {
     EXPECT_FALSE(is_modifier(keysym)) << SDL_GetScancodeName(key);
   }
 }
+
+struct TenthCase {
+  const char* name;
+  HistorySpan span;
+  bool back;
+  size_t to;
+};
+void PrintTo(const TenthCase& c, std::ostream* out) { *out << c.name; }
+
+const TenthCase kTenths[] = {
+    {"BackFromTheNewest", {.first = 0, .end = 100, .shown = 99}, true, 89},
+    {"ForwardToTheNewest", {.first = 0, .end = 100, .shown = 89}, false, 99},
+    {"BackNoFurtherThanTheOldest", {.first = 0, .end = 100, .shown = 5}, true, 0},
+    {"ForwardNoFurtherThanTheNewest", {.first = 0, .end = 100, .shown = 95}, false, 99},
+    // the oldest pictures dropped: a tenth of those kept
+    {"BackInWhatIsKept", {.first = 40, .end = 140, .shown = 139}, true, 129},
+    {"BackNoFurtherThanTheOldestKept", {.first = 40, .end = 140, .shown = 45}, true, 40},
+    {"OneAtLeastInAShortHistory", {.first = 0, .end = 7, .shown = 6}, true, 5},
+};
+
+class PageKeys : public ::testing::TestWithParam<TenthCase> {};
+
+TEST_P(PageKeys, MoveATenthOfTheHistory) { EXPECT_EQ(tenth_away(GetParam().span, GetParam().back), GetParam().to); }
+
+INSTANTIATE_TEST_SUITE_P(Window, PageKeys, ::testing::ValuesIn(kTenths), CaseName{});
+
+struct MomentKeyCase {
+  const char* name;
+  SDL_Keycode sym;
+  SDL_Scancode scancode;
+  Uint16 mod;
+  std::optional<char> typed;
+};
+void PrintTo(const MomentKeyCase& c, std::ostream* out) { *out << c.name; }
+
+const MomentKeyCase kMomentKeys[] = {
+    {"Digit", SDLK_7, SDL_SCANCODE_7, KMOD_NONE, '7'},
+    {"Zero", SDLK_0, SDL_SCANCODE_0, KMOD_NONE, '0'},
+    // a layout whose number row types other characters unshifted
+    {"DigitByPosition", 0x26, SDL_SCANCODE_1, KMOD_NONE, '1'},
+    {"KeypadDigitWithoutNumLock", SDLK_END, SDL_SCANCODE_KP_1, KMOD_NONE, '1'},
+    {"KeypadNine", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NONE, '9'},
+    {"KeypadZero", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NONE, '0'},
+    {"Point", SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, '.'},
+    {"KeypadPoint", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, '.'},
+    {"S", SDLK_s, SDL_SCANCODE_S, KMOD_NONE, 's'},
+    {"SUnderAnotherLayout", 0x044B, SDL_SCANCODE_S, KMOD_NONE, 's'},
+    {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, '\r'},
+    {"KeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, '\r'},
+    {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, '\b'},
+    {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, '\x1b'},
+    {"Letter", SDLK_x, SDL_SCANCODE_X, KMOD_NONE, std::nullopt},
+    {"CtrlS", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL, std::nullopt},
+    {"Ctrl0", SDLK_0, SDL_SCANCODE_0, KMOD_RCTRL, std::nullopt},
+    {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, std::nullopt},
+};
+
+class MomentKeys : public ::testing::TestWithParam<MomentKeyCase> {};
+
+TEST_P(MomentKeys, TypeIntoTheEntry) {
+  const MomentKeyCase& c = GetParam();
+  const SDL_Keysym keysym = keysym_of(c);
+  EXPECT_EQ(moment_key_of(keysym), c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MomentKeys, ::testing::ValuesIn(kMomentKeys), CaseName{});
+
+struct EntryCase {
+  const char* name;
+  std::string keys;                     // as moment_key_of gives them
+  std::vector<std::string> targets;     // the moments gone to, in order
+  std::string left;                     // typed and not yet ended
+  size_t not_taken;                     // keys left to do what they did
+};
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
+
+const EntryCase kEntries[] = {
+    {"CallNumber", "2113\r", {"2113"}, "", 0},
+    {"ProgramTime", "12.5s", {"12.5s"}, "", 0},
+    {"TimeFromAPoint", ".5s", {".5s"}, "", 0},
+    {"StillTyping", "21", {}, "21", 0},
+    {"BackspaceTakesBack", "214\b3\r", {"213"}, "", 0},
+    {"EscClears", "21\x1b" "7\r", {"7"}, "", 0},
+    {"TwoInARow", "3\r4s", {"3", "4s"}, "", 0},
+    // with nothing typed, the keys that end or edit are not the entry's
+    {"NothingTyped", "\rs\b\x1b", {}, "", 4},
+    {"AfterAnEnd", "3\r\r", {"3"}, "", 1},
+};
+
+class Entry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Entry, EndsInTheMomentTyped) {
+  const EntryCase& c = GetParam();
+  MomentEntry entry;
+  std::vector<std::string> targets;
+  size_t not_taken = 0;
+  for (const char key : c.keys) {
+    const MomentEntry::Typed typed = entry.type(key);
+    if (!typed.taken) ++not_taken;
+    if (typed.target) targets.push_back(*typed.target);
+  }
+  EXPECT_EQ(targets, c.targets);
+  EXPECT_EQ(entry.text(), c.left);
+  EXPECT_EQ(not_taken, c.not_taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Entry, ::testing::ValuesIn(kEntries), CaseName{});
 
 struct TextCase {
   const char* name;

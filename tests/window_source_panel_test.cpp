@@ -57,7 +57,7 @@ class PanelView : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(PanelView, KeepsTheCallsLineInView) {
   const ViewCase& c = GetParam();
   const std::string source = numbered_source(c.lines);
-  const PanelContent content{{"prog/prog.cpp", c.line}, source, {"putpixel 1 2 3"}, {}, ""};
+  const PanelContent content{.place = {"prog/prog.cpp", c.line}, .source = source, .calls = {"putpixel 1 2 3"}};
   const std::vector<PanelRow> rows = panel_rows(content, kRows);
   ASSERT_EQ(rows.size(), size_t(kRows));
   EXPECT_EQ(rows[0].kind, PanelRowKind::Header);
@@ -74,21 +74,26 @@ TEST_P(PanelView, KeepsTheCallsLineInView) {
 
 INSTANTIATE_TEST_SUITE_P(Window, PanelView, ::testing::ValuesIn(kViews), CaseName{});
 
-TEST(SourcePanel, CutsLongLinesAndShowsTheRussianInCp866) {
+// A line longer than the panel is cut, its last glyph the mark that it
+// goes on; one that just fits keeps its last character.
+TEST(SourcePanel, CutsLongLinesWithAMarkAndShowsTheRussianInCp866) {
   const std::string russian = "  outtextxy(50, 400, \"Заполнение треугольника линиями\");";
-  const std::string source = "\t" + std::string(100, 'x') + "\n" + russian + "\n";
-  const PanelContent content{{"prog/prog.cpp", 2}, source, {}, {}, ""};
+  const std::string fits(kPanelColumns - 5, 'y');
+  const std::string source = "\t" + std::string(100, 'x') + "\n" + russian + "\n" + fits + "\n";
+  const PanelContent content{.place = {"prog/prog.cpp", 2}, .source = source};
   const std::vector<PanelRow> rows = panel_rows(content, kRows);
   // a tab moves to column 8, and the line stops at the panel's edge
-  EXPECT_EQ(rows[1].text, "   1 " + std::string(3, ' ') + std::string(kPanelColumns - 8, 'x'));
+  EXPECT_EQ(rows[1].text, "   1 " + std::string(3, ' ') + std::string(kPanelColumns - 9, 'x') + kPanelGoesOn);
   EXPECT_EQ(rows[2].kind, PanelRowKind::Current);
   EXPECT_EQ(rows[2].text, to_cp866("   2 " + russian));
+  EXPECT_EQ(rows[3].text, "   3 " + fits);
 }
 
 TEST(SourcePanel, ListsTheCallsLatestFirstThenGlossesStatusAndKeys) {
   std::vector<std::string> calls;
   for (int i = 8; i >= 1; --i) calls.push_back("delay " + std::to_string(i));
-  const PanelContent content{{"prog/prog.cpp", 1}, "x\n", calls, {"Press a key"}, "picture 3 of 9, history from 0 ms"};
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = "x\n", .calls = calls, .glosses = {"Press a key"},
+                              .status = "picture 3 of 9, history from 0 ms"};
   const std::vector<PanelRow> rows = panel_rows(content, kRows);
   const auto latest = rows_of(PanelRowKind::LatestCall, rows);
   ASSERT_EQ(latest.size(), 1u);
@@ -109,7 +114,7 @@ TEST(SourcePanel, ListsTheCallsLatestFirstThenGlossesStatusAndKeys) {
 // Before any call, or for a file the sources do not hold, the header says
 // so and no line is highlighted.
 TEST(SourcePanel, SaysWhenThereIsNoSourceToShow) {
-  for (const PanelContent& content : {PanelContent{}, PanelContent{{"elsewhere.cpp", 3}, "", {}, {}, ""}}) {
+  for (const PanelContent& content : {PanelContent{}, PanelContent{.place = {"elsewhere.cpp", 3}}}) {
     const std::vector<PanelRow> rows = panel_rows(content, kRows);
     EXPECT_NE(rows[0].text.find(content.place.file.empty() ? "no call" : "not among"), std::string::npos);
     EXPECT_TRUE(rows_of(PanelRowKind::Current, rows).empty());
@@ -120,7 +125,7 @@ TEST(SourcePanel, SaysWhenThereIsNoSourceToShow) {
 // stands out from the other source rows.
 TEST(SourcePanel, DrawsEachRowOnItsOwnPaper) {
   const std::string source = numbered_source(40);
-  const PanelContent content{{"prog/prog.cpp", 20}, source, {}, {}, ""};
+  const PanelContent content{.place = {"prog/prog.cpp", 20}, .source = source};
   const int kHeight = kRows * kPanelRowHeight;
   const ArgbImage panel = panel_of(content, kHeight);
   ASSERT_EQ(panel.width, kPanelWidth);
@@ -132,6 +137,114 @@ TEST(SourcePanel, DrawsEachRowOnItsOwnPaper) {
   EXPECT_NE(paper(current), paper(current - 1));
   EXPECT_EQ(paper(current - 1), paper(current + 1));
   EXPECT_NE(paper(0), paper(1)) << "the header stands out";
+}
+
+// The texts "text 1" ... "text N".
+std::vector<std::string> texts(int count) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= count; ++i) out.push_back("text " + std::to_string(i));
+  return out;
+}
+
+struct GlossCase {
+  const char* name;
+  int glosses;
+  size_t page;
+  std::vector<std::string> shown;  // the gloss rows' texts, blanks included
+  std::string note;                // the page's note, none when they fit
+};
+
+void PrintTo(const GlossCase& c, std::ostream* out) { *out << c.name; }
+
+// The texts "text FROM" ... "text TO".
+std::vector<std::string> texts(int from, int to) {
+  std::vector<std::string> all = texts(to);
+  return {all.begin() + from - 1, all.end()};
+}
+
+// At 30 rows the source keeps kPanelLeastSourceRows, which leaves the
+// glosses nine rows: eight glosses a page and the page's note. The pages
+// count up from the last glosses, the screen's bottom.
+const GlossCase kGlossCases[] = {
+    {"OneTakesTwoRows", 1, 0, {"text 1", ""}, ""},
+    {"FourAllInTheirOrder", 4, 0, {"text 1", "text 2", "text 3", "text 4"}, ""},
+    {"NineJustFit", 9, 0, texts(9), ""},
+    {"TwentyLastPageFirst", 20, 0, texts(13, 20), "13-20 of 20 texts, the others in turn"},
+    {"TwentyPageBefore", 20, 1, texts(5, 12), "5-12 of 20 texts, the others in turn"},
+    {"TwentyFirstPage", 20, 2, {"text 1", "text 2", "text 3", "text 4", "", "", "", ""},
+     "1-4 of 20 texts, the others in turn"},
+    {"TwentyRoundAgain", 20, 3, texts(13, 20), "13-20 of 20 texts, the others in turn"},
+};
+
+class PanelGlosses : public ::testing::TestWithParam<GlossCase> {};
+
+// Every gloss is shown, in the order given: all at once while they fit
+// beside the source's least rows, else a page at a time.
+TEST_P(PanelGlosses, ShowsEveryGlossAPageAtATime) {
+  const GlossCase& c = GetParam();
+  const std::string source = numbered_source(200);
+  const PanelContent content{
+      .place = {"prog/prog.cpp", 100}, .source = source, .glosses = texts(c.glosses), .gloss_page = c.page};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  std::vector<std::string> shown;
+  for (const PanelRow& row : rows_of(PanelRowKind::Gloss, rows)) shown.push_back(row.text);
+  EXPECT_EQ(shown, c.shown);
+  const auto notes = rows_of(PanelRowKind::Note, rows);
+  EXPECT_EQ(notes.empty() ? "" : notes[0].text, c.note);
+  EXPECT_EQ(gloss_pages(content, kRows), c.note.empty() ? 1u : 3u);
+  const size_t source_rows = rows_of(PanelRowKind::Source, rows).size() + rows_of(PanelRowKind::Current, rows).size();
+  EXPECT_GE(source_rows, size_t(kPanelLeastSourceRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PanelGlosses, ::testing::ValuesIn(kGlossCases), CaseName{});
+
+// While the program waits at its latest call, that call's row says so: for
+// a key, or to the end of a delay.
+TEST(SourcePanel, MarksTheCallTheProgramWaitsAt) {
+  for (const auto& [call, said] : {std::pair{"getch", "> waiting for a key: getch"},
+                                  std::pair{"delay 500", "> waiting: delay 500"}}) {
+    const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = "x\n", .calls = {call, "putpixel 1 2 3"},
+                               .waiting = true};
+    const std::vector<PanelRow> rows = panel_rows(content, kRows);
+    const auto waiting = rows_of(PanelRowKind::Waiting, rows);
+    ASSERT_EQ(waiting.size(), 1u) << call;
+    EXPECT_EQ(waiting[0].text, said);
+    EXPECT_TRUE(rows_of(PanelRowKind::LatestCall, rows).empty());
+  }
+}
+
+// What the history dropped is said above the status, and only when it did.
+TEST(SourcePanel, SaysWhatTheHistoryDropped) {
+  const std::string kept = "history from 12.8 s: older pictures dropped at the 1 MB cap";
+  PanelContent content{.place = {"prog/prog.cpp", 1}, .source = "x\n", .status = "picture 1 of 9", .kept = kept};
+  std::vector<PanelRow> rows = panel_rows(content, kRows);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  const auto status = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Status; });
+  ASSERT_NE(status, rows.begin());
+  EXPECT_EQ(*(status - 1), (PanelRow{PanelRowKind::Note, kept}));
+  content.kept.clear();
+  rows = panel_rows(content, kRows);
+  EXPECT_TRUE(rows_of(PanelRowKind::Note, rows).empty());
+}
+
+// Drawn anew only where its rows changed, the panel holds the very pixels
+// of one drawn whole, and says which rows it drew.
+TEST(SourcePanel, RedrawsOnlyTheRowsThatChanged) {
+  const std::string source = numbered_source(200);
+  const int kHeight = kRows * kPanelRowHeight;
+  PanelContent content{.place = {"prog/prog.cpp", 100}, .source = source, .calls = {"putpixel 1 2 3"}};
+  ArgbImage panel = blank_panel(kHeight);
+  const std::vector<PanelRow> before = panel_rows(content, kRows);
+  EXPECT_EQ(redraw_panel(panel, {}, before), std::pair(0, kRows));
+  content.calls = {"delay 1", "putpixel 1 2 3"};
+  const std::vector<PanelRow> after = panel_rows(content, kRows);
+  const auto [first, end] = redraw_panel(panel, before, after);
+  // the two calls' rows, under the header and the source
+  const int kCallsRow = kRows - kPanelCallRows - kPanelGlossRows - 1 - kPanelHelpRows;
+  EXPECT_EQ(first, kCallsRow);
+  EXPECT_EQ(end, kCallsRow + 2);
+  EXPECT_EQ(panel.pixels, panel_of(content, kHeight).pixels);
 }
 
 struct LayoutCase {

@@ -514,31 +514,63 @@ bool wait_for_size(const VirtualDisplay& display, WindowId window, Size want) {
 
 const Size kWithPanel{640 + kPanelWidth, 480};
 
+// Whether the panel's header row is whole where the window shows it: its
+// paper from the panel's left edge to its right but under its text, where
+// the badge would cover it.
+bool header_row_whole(const Capture& shown) {
+  const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
+  const int kRowMiddle = kPanelRowHeight / 2, kTextEnd = 640 + 40 * kPanelGlyphWidth;
+  if (shown.width != kWithPanel.width || shown.at(640, kRowMiddle) != kHeaderPaper) return false;
+  for (int y = 0; y < kPanelRowHeight; ++y)
+    for (int x = kTextEnd; x < shown.width; ++x)
+      if (shown.at(x, y) != kHeaderPaper) return false;
+  return true;
+}
+
 // Ctrl+S shows the panel beside the picture and again hides it: the window
 // grows by the panel's width and shrinks back, the picture stays where it
-// was at 1x, and the program never sees the key.
+// was at 1x, the badge stays at its top-right corner, clear of the panel,
+// and the program never sees the key.
 TEST_F(WindowTest, CtrlSShowsAndHidesTheSourcePanelBesideTheSamePicture) {
   const IndexedImage expected = first_screen(folder_);
   RunningProgram program = start("rasterfill", kFastClock);
   const WindowId window = window_of("rasterfill");
-  const Rgb kHeaderPaper{0xAA, 0xAA, 0xAA};
   std::string first;
   ASSERT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
-  // the badge went with the window's corner, over the panel
   const Capture shown = capture_when(window, [&](const Capture& c) {
-    return c.width == kWithPanel.width && c.at(640, 0) == kHeaderPaper && differing(picture_part(c), expected, "") == 0;
+    return header_row_whole(c) && differing(picture_part(c), expected, "100x") == 0;
   });
-  EXPECT_EQ(shown.at(640, 0), kHeaderPaper) << "no panel beside the picture";
-  EXPECT_EQ(differing(picture_part(shown), expected, "", &first), 0) << first;
+  EXPECT_TRUE(header_row_whole(shown)) << "no panel beside the picture, or the badge over it";
+  EXPECT_EQ(differing(picture_part(shown), expected, "100x", &first), 0) << first;
   EXPECT_EQ(minimum_size(display_, window), kWithPanel);
 
   press_keys(display_, window, {"ctrl+s"});
   ASSERT_TRUE(wait_for_size(display_, window, Size{640, 480}));
   EXPECT_EQ(differing_once_shown(window, expected, "100x", &first), 0) << first;
   EXPECT_EQ(count(trace_lines(trace_), "getch"), 0u);
+  close_and_wait(program, window);
+}
+
+// --source-panel opens the window with the panel beside the picture, as
+// Ctrl+S shows it.
+TEST_F(WindowTest, SourcePanelOptionOpensTheWindowWithThePanel) {
+  const IndexedImage expected = first_screen(folder_);
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  EXPECT_EQ(window_size(display_, window), kWithPanel);
+  const Capture shown = capture_when(window, [&](const Capture& c) {
+    return header_row_whole(c) && differing(picture_part(c), expected, "100x") == 0;
+  });
+  EXPECT_TRUE(header_row_whole(shown));
+  std::string first;
+  EXPECT_EQ(differing(picture_part(shown), expected, "100x", &first), 0) << first;
+  press_keys(display_, window, {"ctrl+s"});
+  EXPECT_TRUE(wait_for_size(display_, window, Size{640, 480}));
   close_and_wait(program, window);
 }
 
@@ -650,39 +682,43 @@ TEST_F(WindowHeldTest, PauseHoldsTheClockAndRightStepsOneDelay) {
   close_and_wait(program, window_);
 }
 
-// The picture of the panel's highlighted row for a call made at `site`
-// ("rasterfill/rasterfill.cpp:111"), and where that row lies, as the
-// panel draws it at 1x beside the picture.
-struct PanelRowPicture {
-  int top = 0;
-  std::vector<uint32_t> pixels;  // kPanelWidth x kPanelRowHeight
-};
-PanelRowPicture highlighted_row(const SitedLine& site) {
-  std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + site.file, std::ios::binary);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const PanelContent content{{site.file, site.number}, source, {}, {}, ""};
-  const int kHeight = 480;
-  const std::vector<PanelRow> rows = panel_rows(content, kHeight / kPanelRowHeight);
-  const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });
-  EXPECT_NE(current, rows.end()) << site.file << ":" << site.number;
-  const ArgbImage panel = panel_of(content, kHeight);
-  PanelRowPicture row;
-  row.top = static_cast<int>(current - rows.begin()) * kPanelRowHeight;
-  row.pixels.assign(panel.pixels.begin() + row.top * panel.width,
-                    panel.pixels.begin() + (row.top + kPanelRowHeight) * panel.width);
-  return row;
+// The picture of a row of the panel, kPanelWidth x kPanelRowHeight, as the
+// panel draws it.
+std::vector<uint32_t> row_picture(const PanelRow& row) {
+  ArgbImage panel = blank_panel(kPanelRowHeight);
+  redraw_panel(panel, {}, {row});
+  return panel.pixels;
 }
 
-// Whether the window shows that row where the panel puts it.
-bool shows_row(const Capture& shown, const PanelRowPicture& row) {
-  if (shown.width < kWithPanel.width) return false;
-  for (int y = 0; y < kPanelRowHeight; ++y) {
-    for (int x = 0; x < kPanelWidth; ++x) {
-      const uint32_t argb = row.pixels[y * kPanelWidth + x];
-      if (shown.at(640 + x, row.top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
+// The picture of the panel's highlighted row for a call made at `site`
+// ("rasterfill/rasterfill.cpp:111").
+std::vector<uint32_t> highlighted_row(const SitedLine& site) {
+  std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + site.file, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const PanelContent content{.place = {site.file, site.number}, .source = source};
+  const std::vector<PanelRow> rows = panel_rows(content, 480 / kPanelRowHeight);
+  const auto current = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Current; });
+  EXPECT_NE(current, rows.end()) << site.file << ":" << site.number;
+  return current == rows.end() ? std::vector<uint32_t>{} : row_picture(*current);
+}
+
+// Whether the panel beside the picture at 1x shows that row, or its first
+// `columns` glyphs, in any of its rows (how many rows the source has
+// depends on how many glosses there are).
+bool shows_row(const Capture& shown, const std::vector<uint32_t>& row, int columns = kPanelColumns) {
+  if (shown.width < kWithPanel.width || row.empty()) return false;
+  const auto at = [&](int top) {
+    for (int y = 0; y < kPanelRowHeight; ++y) {
+      for (int x = 0; x < columns * kPanelGlyphWidth; ++x) {
+        const uint32_t argb = row[y * kPanelWidth + x];
+        if (shown.at(640 + x, top + y) != Rgb{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)}) return false;
+      }
     }
-  }
-  return true;
+    return true;
+  };
+  for (int top = 0; top + kPanelRowHeight <= shown.height; top += kPanelRowHeight)
+    if (at(top)) return true;
+  return false;
 }
 
 // The rows of the panel that list the calls, as the window shows them.
@@ -692,6 +728,94 @@ std::vector<Rgb> calls_shown(const Capture& shown) {
   for (int y = kCallsTop; y < kCallsTop + kPanelCallRows * kPanelRowHeight; ++y)
     for (int x = 640; x < shown.width; ++x) pixels.push_back(shown.at(x, y));
   return pixels;
+}
+
+// The panel shows the English of every text on the screen: at the seed
+// fills' key wait, the title, both squares' names and the prompt.
+TEST_F(WindowTest, ThePanelShowsEveryGlossOfTheScreen) {
+  std::vector<std::string> args = kFastClock;
+  args.insert(args.end(), {"--keys", "x", "--source-panel"});
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 2; }, "the seed fills' prompt");
+  const std::vector<std::string> kEnglish = {"We paint the rectangles", "4-connected", "8-connected", "Press a key"};
+  const auto shows_all = [&](const Capture& c) {
+    return std::all_of(kEnglish.begin(), kEnglish.end(), [&](const std::string& english) {
+      return shows_row(c, row_picture({PanelRowKind::Gloss, english}));
+    });
+  };
+  const Capture shown = capture_when(window, shows_all);
+  for (const std::string& english : kEnglish)
+    EXPECT_TRUE(shows_row(shown, row_picture({PanelRowKind::Gloss, english}))) << english;
+  close_and_wait(program, window);
+}
+
+// Deep in polyfill's dialogue, its first prompts scrolled off the text
+// screen, the panel shows the English of the prompt that waits for its
+// answer, and not that of the first.
+TEST_F(WindowTest, ThePanelFollowsADialogueAsItScrolls) {
+  std::string keys = "5{Enter}";
+  const int kAnswers = 19;  // of the five edges' twenty coordinates
+  for (int i = 0; i < kAnswers; ++i) keys += "100{Enter}";
+  RunningProgram program = start("polyfill", {"--keys", keys, "--source-panel"});
+  const WindowId window = window_of("polyfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writeline") >= 1 + kAnswers + 1; }, "the last prompt");
+  const std::vector<uint32_t> last = row_picture({PanelRowKind::Gloss, "Enter coordinate y of edge 5"});
+  const std::vector<uint32_t> first = row_picture({PanelRowKind::Gloss, "Enter the number of edges in the figure"});
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, last); });
+  EXPECT_TRUE(shows_row(shown, last)) << "the waiting prompt's English is not shown";
+  EXPECT_FALSE(shows_row(shown, first)) << "the English of a prompt scrolled off is still shown";
+  close_and_wait(program, window);
+}
+
+// The source line of `file` holding `text`, the first after the one
+// holding `after`.
+SitedLine source_line(const std::string& file, const std::string& after, const std::string& text) {
+  std::ifstream in(std::string(RASTERCLASS_SOURCE_DIR) + "/" + file);
+  SitedLine found{"", file, 0};
+  bool past = false;
+  unsigned number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    past = past || line.find(after) != std::string::npos;
+    if (past && line.find(text) != std::string::npos) return {line, file, number};
+  }
+  ADD_FAILURE() << file << " has no " << text << " after " << after;
+  return found;
+}
+
+// While the program waits for a key, the panel highlights the getch that
+// waits (not the prompt written before it) and its latest call's row says
+// the program waits there for a key.
+TEST_F(WindowTest, ThePanelShowsTheCallTheProgramWaitsIn) {
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  const std::vector<uint32_t> getch = highlighted_row(source_line("rasterfill/rasterfill.cpp", "void WaitForKey(", "getch();"));
+  const std::vector<uint32_t> waiting = row_picture({PanelRowKind::Waiting, "> waiting for a key: getch"});
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, getch) && shows_row(c, waiting); });
+  EXPECT_TRUE(shows_row(shown, getch)) << "the getch that waits is not highlighted";
+  EXPECT_TRUE(shows_row(shown, waiting)) << "no call is marked waiting";
+  close_and_wait(program, window);
+}
+
+// With a history of 1 MB the pictures of rasterfill's first two screens
+// overflow it by its figure's: the panel says from when the history
+// holds them, and that older ones were let go.
+TEST_F(WindowTest, ThePanelSaysWhatTheHistoryDropped) {
+  std::vector<std::string> args = kFastClock;
+  args.insert(args.end(), {"--keys", "xx", "--history-mb", "1", "--source-panel"});
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  wait_for_trace([](const auto& lines) { return count(lines, "writetext") >= 3; }, "the figure's prompt");
+  const std::string kSaid = "history from ";
+  const std::vector<uint32_t> note = row_picture({PanelRowKind::Note, kSaid});
+  const int columns = static_cast<int>(kSaid.size());
+  const Capture shown = capture_when(window, [&](const Capture& c) { return shows_row(c, note, columns); });
+  EXPECT_TRUE(shows_row(shown, note, columns));
+  close_and_wait(program, window);
 }
 
 // Held, Down lets the program make one traced call and holds it before the
@@ -706,7 +830,7 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   ASSERT_TRUE(wait_for_size(display_, window, kWithPanel));
   const size_t held = trace_lines(trace_).size();
   ASSERT_GT(held, 0u);
-  const PanelRowPicture first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
+  const std::vector<uint32_t> first = highlighted_row(sited_line(trace_lines(trace_)[held - 1]));
   std::vector<Capture> shown{capture_when(window, [&](const Capture& c) { return shows_row(c, first); })};
   const int kSteps = 4;
   for (int step = 0; step < kSteps; ++step) {
@@ -729,27 +853,36 @@ TEST_F(WindowHeldTest, DownStepsACallAndThePanelHighlightsItsLine) {
   EXPECT_GT(std::unique(numbers.begin(), numbers.end()) - numbers.begin(), 1) << "the highlighted line never moved";
 }
 
-// rasterfill's screen as a headless run leaves it once its seed fill has
-// set `pixels` pixels: the run is ended by a time limit at the time of
-// that pixel's putpixel, before the delay after it, and its last snapshot
-// is the screen at its end.
-IndexedImage after_pixels(const std::string& folder, size_t pixels) {
+// rasterfill's screen as a headless run leaves it at its `calls`-th call
+// named `name` of its first two screens: the run is ended by a time limit
+// at the time of that call, before the wait after it, and its last
+// snapshot is the screen at its end.
+IndexedImage after_calls(const std::string& folder, const std::string& name, size_t calls) {
   long at = -1;
-  size_t set = 0;
+  size_t made = 0;
   for (const std::string& line : headless_trace(folder, "x"))
-    if (name_of(call_of(line)) == "putpixel" && ++set == pixels) {
+    if (name_of(call_of(line)) == name && ++made == calls) {
       at = time_of(line);
       break;
     }
   EXPECT_GE(at, 0);
-  const std::string shots = folder + "/after-" + std::to_string(pixels);
+  const std::string shots = folder + "/after-" + std::to_string(calls) + "-" + name;
   run_program("rasterfill", {"--headless", "--keys", "xxx", "--time-limit", std::to_string(at), "--snapshot-dir", shots});
-  const std::string kEndSnapshot = "/002.png";
+  std::vector<std::string> snapshots;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) snapshots.push_back(entry.path().string());
+  std::sort(snapshots.begin(), snapshots.end());
   IndexedImage picture;
   std::string error;
-  EXPECT_TRUE(read_png(shots + kEndSnapshot, &picture, &error)) << error;
+  if (snapshots.empty()) {
+    ADD_FAILURE() << "the headless run left no snapshot in " << shots;
+    return picture;
+  }
+  EXPECT_TRUE(read_png(snapshots.back(), &picture, &error)) << error;
   return picture;
 }
+
+// The screen once the seed fill has set `pixels` pixels.
+IndexedImage after_pixels(const std::string& folder, size_t pixels) { return after_calls(folder, "putpixel", pixels); }
 
 // Held, Left steps back through the pictures the program showed: three
 // back is the screen as it stood three pixels of the fill before, exactly
@@ -773,6 +906,99 @@ TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
   press_keys(display_, window, {"End"});
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
   EXPECT_EQ(differing_once_shown(window, after_pixels(folder_, held), "PAUSED 4x", &first), 0) << first;
+  // the program went nowhere meanwhile
+  EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
+  close_and_wait(program, window);
+}
+
+// Held, with the panel shown, a call's number typed and Enter go to the
+// moment of that call, the panel showing what is typed meanwhile: the
+// fill's third delay shows the screen as its three pixels left it, its
+// line highlighted and the status naming the call and the line. A program
+// time typed and `s` go to the moment then: halfway through a delay(10) of
+// the triangle, the screen as it stood at that delay.
+TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  // two steps more: held at the fill's fourth delay, past its third
+  step();
+  step();
+  const std::vector<std::string> lines = trace_lines(trace_);
+  const auto shows_picture = [&](const Capture& c, const IndexedImage& expected) {
+    return differing(picture_part(c), expected, "PAUSED HISTORY 4x") == 0;
+  };
+
+  const size_t fill_from = lines.size() - fill_of(lines).size();
+  size_t delays = 0, call = 0;
+  for (size_t i = fill_from; i < lines.size() && call == 0; ++i)
+    if (name_of(call_of(lines[i])) == "delay" && ++delays == 3) call = i + 1;
+  ASSERT_NE(call, 0u) << "the fill has not made three delays";
+  const SitedLine site = sited_line(lines[call - 1]);
+  const std::string number = std::to_string(call);
+  std::vector<std::string> digits;
+  for (const char digit : number) digits.push_back(std::string(1, digit));
+  press_keys(display_, window, digits);
+  const std::vector<uint32_t> typed = row_picture({PanelRowKind::Status, "go to: " + number + "_    Enter: that call, s: that time"});
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, typed); }), typed));
+  press_keys(display_, window, {"Return"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const IndexedImage three = after_pixels(folder_, 3);
+  const std::vector<uint32_t> line = highlighted_row(site);
+  const std::string said = "call " + number + ", line " + std::to_string(site.number) + ": ";
+  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, said});
+  const Capture reached = capture_when(window, [&](const Capture& c) {
+    return shows_picture(c, three) && shows_row(c, line) && shows_row(c, status, static_cast<int>(said.size()));
+  });
+  EXPECT_TRUE(shows_picture(reached, three));
+  EXPECT_TRUE(shows_row(reached, line)) << "line " << site.number << " is not highlighted";
+  EXPECT_TRUE(shows_row(reached, status, static_cast<int>(said.size()))) << "the status does not begin " << said;
+
+  const size_t kDelay = 20;
+  long at = -1;
+  delays = 0;
+  for (size_t i = 0; i < fill_from && at < 0; ++i)
+    if (name_of(call_of(lines[i])) == "delay" && ++delays == kDelay) at = time_of(lines[i]);
+  ASSERT_GE(at, 0);
+  const int kHalfADelayMs = 5;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", (at + kHalfADelayMs) / 1000.0);
+  std::vector<std::string> keys;
+  for (const char c : std::string(seconds)) keys.push_back(c == '.' ? "period" : std::string(1, c));
+  keys.push_back("s");
+  press_keys(display_, window, keys);
+  const IndexedImage then = after_calls(folder_, "delay", kDelay);
+  EXPECT_TRUE(shows_picture(capture_when(window, [&](const Capture& c) { return shows_picture(c, then); }), then))
+      << "not the screen at " << seconds << " s";
+  close_and_wait(program, window);
+}
+
+// Held, Page Up moves back a tenth of the pictures kept at a time, so
+// that eleven of them reach the oldest, as Home does, from anywhere; Page
+// Down as many come back to the live picture. (Where a single one lands is
+// Window/PageKeys', in-process.)
+TEST_F(WindowHeldTest, PageUpAndPageDownMoveThroughTheWholeHistory) {
+  RunningProgram program = start_held_in_the_fill();
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const size_t held = count(trace_lines(trace_), "putpixel");
+  const IndexedImage live = after_pixels(folder_, held);
+  std::string first;
+  ASSERT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
+  const Capture live_shown = capture_window(display_, window);
+  press_keys(display_, window, {"Home"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const Capture oldest = capture_when(window, [&](const Capture& c) { return c.pixels != live_shown.pixels; });
+  press_keys(display_, window, {"End"});
+  ASSERT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
+
+  const size_t kPages = 11;
+  press_keys(display_, window, std::vector<std::string>(kPages, "Prior"));
+  EXPECT_EQ(capture_when(window, [&](const Capture& c) { return c.pixels == oldest.pixels; }).pixels, oldest.pixels);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  press_keys(display_, window, std::vector<std::string>(kPages, "Next"));
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - 4x"));
+  EXPECT_EQ(differing_once_shown(window, live, "PAUSED 4x", &first), 0) << first;
   // the program went nowhere meanwhile
   EXPECT_EQ(count(trace_lines(trace_), "putpixel"), held);
   close_and_wait(program, window);

@@ -16,8 +16,8 @@ const { chromium } = createRequire(join(root, "tests/web/package.json"))("playwr
 const site = process.env.RASTERCLASS_SITE ?? join(root, "build-web/site");
 const output = resolve(process.argv[2] ?? join(root, "docs/teaching-view.png"));
 
-// Wide enough for the source beside the picture at 1x.
-const kViewport = { width: 1700, height: 900 };
+// A projector's screen: the picture at twice its size, the teaching view beside it.
+const kViewport = { width: 1920, height: 1080 };
 const kStepsShown = 5;  // calls stepped after the hold, so the calls list is full of the fill's
 const kFillMs = 1500;  // real time the fill runs before the hold
 

@@ -4,7 +4,8 @@
 //
 // Every picture the page shows is also announced as an "rc-frame" event
 // on window (detail: the picture, with the call it followed and that call's
-// site, and whether it is a moment of the history the user stepped to), and
+// site, whether the program waits in that call, and whether it is a moment
+// of the history the user stepped to), and
 // the end of a run as "rc-ended" (detail: the exit code), so a page that
 // embeds this one, or a test, can follow a run without reaching into it.
 
@@ -57,17 +58,21 @@ function loadFactory(program) {
 
 // One run of one program: its module instance and what the page hears from it.
 class Run {
-  constructor(program, { keys, speed, args, fileText, teaching }, listener) {
+  constructor(program, { keys, speed, seed, args, fileText, teaching, historyMb }, listener) {
     this.program = program;
     this.keys = keys;
     this.speed = speed;
+    this.seed = seed;          // the random numbers' seed as --seed takes it (null: a fresh one)
     this.args = args;          // the demo's arguments, files by their names in the module's folder
     this.fileText = fileText;  // the text of the file they name
     this.teaching = teaching;  // whether the run keeps its calls and history for the teaching view
+    this.historyMb = historyMb;  // the most memory the history takes, in MB (null: the programs' default)
     // onFrame(picture, its pixels' colours, whether browsed in the history), onSource(path, text),
     // onView(view), onPrint(text), onError(text), onEnded(code)
     this.listener = listener;
     this.live = true;          // false once the run ended or was replaced
+    this.seen = false;         // whether it showed a picture yet
+    this.stepping = false;     // whether a step (or a step a call) asked for is under way
     this.instance = null;
   }
 
@@ -100,7 +105,9 @@ class Run {
     for (const file of this.args) this.instance.FS.writeFile(file, this.fileText);
     const args = ["--speed", String(this.speed)];
     if (this.keys) args.push("--keys", this.keys);
+    if (this.seed !== null) args.push("--seed", this.seed);
     if (this.teaching) args.push("--history");
+    if (this.teaching && this.historyMb !== null) args.push("--history-mb", this.historyMb);
     args.push(...this.args);
     try {
       const exitCode = this.instance.callMain(args);
@@ -133,21 +140,37 @@ class Run {
     return this.instance[`_${name}`](...args);
   }
 
-  type(script) {
-    if (!this.live || !this.instance) return;
-    const text = this.instance.allocateUTF8(script);
-    this.call("rc_type", text);
+  // Calls `name` with `string` as its one argument, in the module's memory for the call.
+  callWithText(name, string) {
+    if (!this.live || !this.instance) return undefined;
+    const text = this.instance.allocateUTF8(string);
+    const result = this.call(name, text);
     this.instance._free(text);
+    return result;
   }
 
-  pause(on) { this.call("rc_pause", on ? 1 : 0); }
-  step() { this.call("rc_step"); }
-  stepCall() { this.call("rc_step_call"); }
+  type(script) { this.callWithText("rc_type", script); }
+
+  pause(on) {
+    this.stepping = false;
+    this.call("rc_pause", on ? 1 : 0);
+  }
+  // A step runs until the program is held again, which paused() then says.
+  step() {
+    this.stepping = true;
+    this.call("rc_step");
+  }
+  stepCall() {
+    this.stepping = true;
+    this.call("rc_step_call");
+  }
   // Moves through the history while held: "back", "forward", "live", or a position.
   browse(where) {
     if (typeof where === "number") this.call("rc_history_go", where);
     else this.call(`rc_history_${where}`);
   }
+  // Goes, while held, to a call's number ("2113") or a program time ("12.5s"); false when it could not.
+  goTo(target) { return Boolean(this.callWithText("rc_history_goto", target)); }
   setSpeed(speed) { this.call("rc_set_speed", speed); }
   paused() { return Boolean(this.call("rc_paused")); }
 }
@@ -173,41 +196,69 @@ function show(picture, rgba) {
   shown = picture;
 }
 
+// Moves `element` to the end of `home`. A move takes the focus from what
+// is within it, so a field there, typed into or offering a link to copy,
+// gets the focus and its selection back.
+function moveKeepingFocus(element, home) {
+  const focused = element.contains(document.activeElement) ? document.activeElement : null;
+  // a text field's selection; a check box or a button has none (null)
+  const selection = typeof focused?.selectionStart === "number"
+    ? [focused.selectionStart, focused.selectionEnd, focused.selectionDirection] : null;
+  home.append(element);
+  focused?.focus({ preventScroll: true });
+  if (selection) focused.setSelectionRange(...selection);
+}
+
 // Sizes the canvas on the page: the 4:3 box at the largest whole number of
-// device pixels per screen pixel with which the controls, the status and
-// its errors, and the key box stay in view, with those three (#side) under
-// the screen or beside it, whichever lets the box be larger; under it, when
-// no whole number fits, as large as fits below one, and no less than half,
-// for a smaller picture is not worth reading. The teaching view (#teaching)
-// stands beside the screen where the width left over holds it, else under
-// the rest: it never makes the picture smaller.
+// device pixels per screen pixel that fits, with the side (#side: the
+// status, the gloss, the teaching view and what the next start takes)
+// beside the picture or under it. Beside, the side takes the width the
+// picture leaves and the window's height from the stage down, the source
+// in it what the rest leaves, so the picture, the highlighted line, the
+// calls and the gloss are all in view at once; what the next start takes
+// (#options) stands under the picture where that leaves the box as large,
+// giving the source its room. With the teaching view on the side stands
+// beside the picture whenever a whole number fits so, otherwise wherever
+// the box is larger. Under it, the controls, the status and its errors and
+// the key box stay in view (the teaching view comes last); when no whole
+// number fits, the box is as large as fits below one, and no less than
+// half, for a smaller picture is not worth reading.
 function fitScreen() {
   const kLeastFactor = 0.5;
   const ratio = window.devicePixelRatio || 1;
   const stage = $("stage");
-  // how many device pixels per screen pixel fit across and down, with #side beside the screen or under it
-  const room = (beside) => {
+  const gap = parseFloat(getComputedStyle(stage).columnGap);
+  const room = window.innerHeight - (stage.getBoundingClientRect().top + window.scrollY);
+  stage.style.setProperty("--room", `${room}px`);
+  const teaching = !$("teaching").hidden;
+  const sideWidth = Math.max(...[$("side"), ...(teaching ? [$("teaching")] : [])]
+    .map((element) => parseFloat(getComputedStyle(element).minWidth)));
+  // lays the stage out: the side beside the picture or under it, and #options under the picture or in the side
+  const arrange = ({ beside, optionsUnder }) => {
     stage.classList.toggle("beside", beside);
+    const home = optionsUnder ? $("picture") : $("side");
+    if ($("options").parentElement !== home) moveKeepingFocus($("options"), home);
+  };
+  // how many device pixels per screen pixel fit across and down, laid out so
+  const fits = (layout) => {
+    arrange(layout);
     const screen = $("screen").getBoundingClientRect();
-    const under = (beside ? $("controls") : $("keys-box")).getBoundingClientRect().bottom - screen.bottom;
-    const besideWidth = parseFloat(getComputedStyle($("side")).minWidth) + parseFloat(getComputedStyle(stage).columnGap);
-    const width = stage.clientWidth - (beside ? besideWidth : 0);
-    const height = window.innerHeight - (screen.top + window.scrollY) - under;
-    return { across: (width / kScreenWidth) * ratio, down: (height / kScreenHeight) * ratio };
+    const last = !layout.beside ? $("keys-box") : layout.optionsUnder ? $("options") : $("controls");
+    const below = last.getBoundingClientRect().bottom - screen.bottom;
+    const width = stage.clientWidth - (layout.beside ? sideWidth + gap : 0);
+    return { across: (width / kScreenWidth) * ratio, down: ((room - below) / kScreenHeight) * ratio };
   };
   const whole = ({ across, down }) => Math.floor(Math.min(across, down));
-  const under = room(false), beside = room(true);
-  const besideIsLarger = whole(beside) > Math.max(whole(under), 0);
-  stage.classList.toggle("beside", besideIsLarger);
-  const factor = besideIsLarger ? whole(beside)
+  const layouts = [{ beside: false, optionsUnder: false }, { beside: true, optionsUnder: false },
+    { beside: true, optionsUnder: true }];
+  const [under, beside, besideWithOptions] = layouts.map(fits);
+  const besideWins = teaching ? whole(beside) >= 1 : whole(beside) > Math.max(whole(under), 0);
+  arrange(layouts[!besideWins ? 0 : whole(besideWithOptions) === whole(beside) ? 2 : 1]);
+  const factor = besideWins ? whole(beside)
     : whole(under) >= 1 ? whole(under)
     : Math.min(under.across, Math.max(under.down, kLeastFactor), 1);
   canvas.style.width = `${(kScreenWidth * factor) / ratio}px`;
   canvas.style.height = `${(kScreenHeight * factor) / ratio}px`;
-  const gap = parseFloat(getComputedStyle(stage).columnGap);
-  const sideWidth = besideIsLarger ? parseFloat(getComputedStyle($("side")).minWidth) + gap : 0;
-  const left = stage.clientWidth - (kScreenWidth * factor) / ratio - sideWidth - gap;
-  stage.classList.toggle("panel-beside", left >= parseFloat(getComputedStyle($("teaching")).minWidth));
 }
 
 // --- recording and saving ---
@@ -221,6 +272,7 @@ async function toggleRecording() {
     const bytes = recording.stop();
     recording = null;
     button.textContent = "Record GIF";
+    showControls();
     download(new Blob([bytes], { type: "image/gif" }), "gif");
     return;
   }
@@ -228,6 +280,7 @@ async function toggleRecording() {
   const gifenc = await import("./gifenc.esm.js");
   recording = new LiveRecording(gifenc, programShown);
   button.textContent = "Stop GIF";
+  showControls();
 }
 
 // Offers the picture on the screen as a PNG file, as the native programs save it.
@@ -285,16 +338,18 @@ function onKeyDown(event) {
   if (script === null) return;
   event.preventDefault();
   if (run.paused()) {
-    const inHistory = Boolean(panel.view?.history?.inHistory);
+    const history = panel.view?.history;
+    const inHistory = Boolean(history?.inHistory);
     const held = {
       ArrowRight: () => (inHistory ? run.browse("forward") : run.step()),
       ArrowDown: () => run.stepCall(),
       ArrowLeft: () => run.browse("back"),
-      Home: () => run.browse(Number($("timeline").min)),
+      Home: () => run.browse(history?.first ?? 0),
       End: () => run.browse("live"),
     }[event.key];
     if (held) held();
     else setPaused(false);
+    showControls();
     return;
   }
   run.type(script);
@@ -317,16 +372,45 @@ function put(element, property, value) {
   if (element[property] !== value) element[property] = value;
 }
 
-// The buttons as the run's state allows.
+// The run's state as the window's badge says it: PAUSED (or STEP while a
+// step is under way), HISTORY, REC, and the speed when it is not 1×; "" for
+// none of them.
+function badgeText({ paused, stepping, inHistory, recording, speed }) {
+  return [paused ? "PAUSED" : stepping ? "STEP" : "", inHistory ? "HISTORY" : "", recording ? "REC" : "",
+    speed !== 1 ? `${Number(speed.toPrecision(3))}x` : ""].filter(Boolean).join(" ");
+}
+
+// What the status says of a live run once it showed a picture: whether it
+// runs, is held, steps, or is held at a moment of its history.
+function statusText(program, { paused, stepping, inHistory, waiting }) {
+  if (inHistory) {
+    return `${program} is held, browsing the history: a picture it showed before. ` +
+      "It goes on from the live picture.";
+  }
+  if (paused) return `${program} is held. Pause, or a key on the picture, lets it go on.`;
+  if (stepping) return `${program} is stepping: it runs on to be held again.`;
+  const keys = "Click the picture and type: the keys go to the program.";
+  if (waiting) return `${program} is running, waiting for a key. ${keys}`;
+  return `${program} is running. ${keys}`;
+}
+
+// The buttons, the badge and the status as the run's state allows.
 function showControls() {
   const live = Boolean(run && run.live);
   const paused = live && run.paused();
+  if (paused) run.stepping = false;
+  const state = { paused, stepping: live && run.stepping, inHistory: live && Boolean(panel.view?.history?.inHistory),
+    waiting: live && panel.keyWait(), recording: Boolean(recording), speed };
+  const badge = live ? badgeText(state) : "";
+  put($("badge"), "textContent", badge);
+  put($("badge"), "hidden", !badge);
+  if (live && run.seen) put($("status-text"), "textContent", statusText(run.program, state));
   put($("pause"), "disabled", !live);
   put($("pause"), "textContent", paused ? "Resume" : "Pause");
   put($("pause"), "ariaPressed", String(paused));
   put($("step"), "disabled", !paused);
   put($("step-call"), "disabled", !paused);
-  if (panel.view) panel.showHistory(panel.view.history, paused);
+  panel.hold(paused);
   put($("restart"), "disabled", !run);
   put($("save-png"), "disabled", !shown);
   put($("record-gif"), "disabled", !programShown && !recording);
@@ -366,6 +450,9 @@ function setSpeed(x) {
   slider.setAttribute("aria-valuetext", speedText(x));
   $("speed-value").textContent = speedText(x);
   if (run) run.setSpeed(x);
+  showLink();
+  panel.runsAt(x);
+  showControls();
 }
 
 // A word on the run that stays until the user changes what it is about.
@@ -374,31 +461,112 @@ function setNotice(text) {
   $("notice").hidden = !text;
 }
 
+// Adds a word to the notice, after what it says already: a link may have
+// more than one value the page did not take.
+function addNotice(text) {
+  setNotice([$("notice").textContent, text].filter(Boolean).join(" "));
+}
+
 // The speed that a link asks for (null: none), or the nearest the page
 // allows, which the notice then says.
 function speedOfLink(asked) {
   if (asked === null) return 1;
   const x = Number(asked);
   if (!(x > 0)) {
-    setNotice(`The link's speed, "${asked}", is not a speed, so the program runs at 1×.`);
+    addNotice(`The link's speed, "${asked}", is not a speed, so the program runs at 1×.`);
     return 1;
   }
   const [bound, what] = x > kMostSpeed ? [kMostSpeed, "at most"] : x < kLeastSpeed ? [kLeastSpeed, "at least"] : [];
   if (bound === undefined) return x;
-  setNotice(`The link asks for ${speedText(x)}, but the page runs programs at ${speedText(bound)} ${what}, ` +
+  addNotice(`The link asks for ${speedText(x)}, but the page runs programs at ${speedText(bound)} ${what}, ` +
     `so this one runs at ${speedText(bound)}.`);
   return bound;
 }
 
-// The address that starts this run again: program, speed, key script and
-// whether the teaching view is off.
-function linkTo(program, keys, speed, teaching) {
+// --- the seed ---
+
+// The largest seed: --seed takes an unsigned 64-bit number.
+const kMostSeed = 2n ** 64n - 1n;
+
+// `text` as a seed for --seed, or null when it is not one. The page takes
+// a whole number in decimal, from 0 to kMostSeed, without leading zeros:
+// --seed would read 010 as octal, and wraps or clips what is out of range,
+// so that such a seed would not say what it repeats.
+function seedOf(text) {
+  if (!/^(0|[1-9][0-9]*)$/.test(text)) return null;
+  return BigInt(text) <= kMostSeed ? text : null;
+}
+
+// The seed of the next start from the seed box: null for an empty box (a
+// fresh seed, as the programs take when given none); a text that is not a
+// seed is cleared from the box, and the notice says so.
+function seedToStart() {
+  const text = $("seed").value.trim();
+  if (!text) return null;
+  const seed = seedOf(text);
+  $("seed").value = seed ?? "";
+  $("seed").removeAttribute("aria-invalid");
+  if (seed === null) {
+    addNotice(`The seed "${text}" is not a whole number from 0 to ${kMostSeed}, so the program takes a fresh one.`);
+  }
+  return seed;
+}
+
+// --- the link ---
+
+// The address that starts a run again: program, key script, speed, seed,
+// whether the teaching view is off and the history's cap. It names the
+// page by its own path, so the site works wherever it is served.
+function linkTo({ program, keys, speed, seed, teaching, historyMb }) {
   const query = new URLSearchParams({ program });
   if (keys) query.set("keys", keys);
   if (speed !== 1) query.set("speed", String(speed));
+  if (seed !== null) query.set("seed", seed);
   if (!teaching) query.set("teaching", "0");
+  if (historyMb !== null) query.set("history-mb", historyMb);
   return `${location.pathname}?${query}`;
 }
+
+// Writes the link of the current run, at the speed it runs at now, into the
+// address bar and the link box, so a reload, the link or copy link starts it
+// again as it stands.
+function showLink() {
+  if (!run) return;
+  const { program, keys, seed, teaching, historyMb } = run;
+  history.replaceState(null, "", linkTo({ program, keys, speed, seed, teaching, historyMb }));
+  $("link").href = location.href;
+  $("link").textContent = location.href;
+  $("copy-link-text").value = location.href;
+  $("link-box").hidden = false;
+}
+
+// How long the copy link button says the link was copied, in ms.
+const kCopiedSayMs = 2000;
+let copiedSaid = null;  // the timer that puts the button's own text back
+
+// Copy link: the link of the current run to the clipboard, which the
+// button then says for a moment. Where the page may not write to the
+// clipboard (served over plain http from another host), the link is
+// selected in a field for the user to copy.
+async function copyLink() {
+  const link = $("link").href;
+  const button = $("copy-link");
+  try {
+    await navigator.clipboard.writeText(link);
+  } catch {
+    $("copy-link-offer").hidden = false;
+    $("copy-link-text").focus({ preventScroll: true });
+    $("copy-link-text").select();
+    return;
+  }
+  $("copy-link-offer").hidden = true;
+  button.textContent = "Link copied";
+  clearTimeout(copiedSaid);
+  copiedSaid = setTimeout(() => { button.textContent = "Copy link"; }, kCopiedSayMs);
+}
+
+// The history's cap of the next start, as a link gives it (`history-mb`), or null for the programs' default.
+let historyMb = null;
 
 // The files that `program`'s demo reads, as its item's data-args names them
 // (programs.txt's args column): by their own names, in the module's folder.
@@ -412,6 +580,7 @@ function demoFiles(program) {
 function start(program) {
   if (run) run.retire();
   const keys = $("keys").value;
+  const seed = seedToStart();
   document.querySelectorAll("#programs li").forEach((item) => {
     item.classList.toggle("current", item.dataset.program === program);
   });
@@ -424,16 +593,13 @@ function start(program) {
   panel.reset();
   const teaching = $("teaching-view").checked;
   $("teaching").hidden = !teaching;
+  document.querySelector("main").classList.add("running");
   fitScreen();
   setStatus(`${program} is starting…`, "");
-  history.replaceState(null, "", linkTo(program, keys, speed, teaching));
-  $("link").href = location.href;
-  $("link").textContent = location.href;
-  $("link-box").hidden = false;
+  $("copy-link-offer").hidden = true;
 
   let errors = "";
-  let seen = false;  // whether a picture came yet
-  const current = new Run(program, { keys, speed, args: files, fileText: $("file-text").value, teaching }, {
+  const current = new Run(program, { keys, speed, seed, args: files, fileText: $("file-text").value, teaching, historyMb }, {
     onFrame(picture, rgba, browsed) {
       show(picture, rgba);
       // a recording keeps to what the program showed, not the moments stepped back to
@@ -441,10 +607,7 @@ function start(program) {
         programShown = picture;
         if (recording) recording.show(picture);
       }
-      if (!seen) {
-        seen = true;
-        setStatus(`${program} is running. Click the picture and type: the keys go to the program.`, errors);
-      }
+      current.seen = true;
       showControls();  // a step may have ended in the hold again
       window.dispatchEvent(new CustomEvent("rc-frame", { detail: { ...picture, ...panel.siteOfView(), browsed } }));
     },
@@ -453,7 +616,7 @@ function start(program) {
     },
     // the module tells the view before the picture it goes with, and at a hold
     onView(view) {
-      panel.show(view, current.paused());
+      panel.show(view);
       showControls();
     },
     // the console is drawn on the screen; this is what else the program prints
@@ -475,6 +638,7 @@ function start(program) {
     },
   });
   run = current;
+  showLink();
   showControls();
   canvas.focus({ preventScroll: true });
   current.start().catch((error) => current.end(null, `${program} could not start: ${error.message}`));
@@ -489,11 +653,23 @@ function wire() {
     });
   });
   $("pause").addEventListener("click", () => setPaused(!run.paused()));
-  $("step").addEventListener("click", () => run.step());
-  $("step-call").addEventListener("click", () => run.stepCall());
+  $("step").addEventListener("click", () => {
+    run.step();
+    showControls();
+  });
+  $("step-call").addEventListener("click", () => {
+    run.stepCall();
+    showControls();
+  });
   $("back").addEventListener("click", () => run.browse("back"));
   $("forward").addEventListener("click", () => run.browse("forward"));
   $("timeline").addEventListener("input", () => run.browse(Number($("timeline").value)));
+  $("goto-box").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const reached = run.goTo($("goto").value.trim());
+    $("goto").setAttribute("aria-invalid", String(!reached));
+  });
+  $("goto").addEventListener("input", () => $("goto").removeAttribute("aria-invalid"));
   slider.addEventListener("input", () => {
     setNotice("");
     setSpeed(2 ** Number(slider.value));
@@ -502,33 +678,47 @@ function wire() {
   $("restart").addEventListener("click", again);
   $("run-again").addEventListener("click", again);
   $("save-png").addEventListener("click", () => {
-    savePicture().catch((error) => setStatus(`Saving the picture failed: ${error.message}`, ""));
+    savePicture().catch((error) => setNotice(`Saving the picture failed: ${error.message}`));
   });
   $("record-gif").addEventListener("click", () => {
-    toggleRecording().catch((error) => setStatus(`Recording failed: ${error.message}`, ""));
+    toggleRecording().catch((error) => setNotice(`Recording failed: ${error.message}`));
   });
   // after any button the keys go to the program again, and Enter or Space
   // is not the button's to press a second time
   document.querySelectorAll("button").forEach((button) => {
     button.addEventListener("click", () => canvas.focus({ preventScroll: true }));
   });
+  // after the focus went back to the canvas, so that the field offered
+  // instead of the clipboard keeps it
+  $("copy-link").addEventListener("click", copyLink);
+  $("seed").addEventListener("input", () => {
+    const text = $("seed").value.trim();
+    $("seed").setAttribute("aria-invalid", String(Boolean(text) && seedOf(text) === null));
+  });
   canvas.addEventListener("keydown", onKeyDown);
   // the controls and what stands beside or under the screen change size as
-  // they are used; fitted at the next frame, since fitting resizes them too
+  // they are used; fitted at the next frame, since fitting resizes them too.
+  // Beside the picture the side is as high as the window whatever it holds,
+  // so a change within it (the gloss of a new screen) fits nothing: fitting
+  // lays the whole page out three times, on the program's time.
   window.addEventListener("resize", fitScreen);
-  const resized = new ResizeObserver(() => requestAnimationFrame(fitScreen));
-  resized.observe($("side"));
-  resized.observe($("controls"));
-  resized.observe($("gloss"));
+  const resized = new ResizeObserver((changes) => {
+    const beside = $("stage").classList.contains("beside");
+    if (changes.some(({ target }) => !(beside && $("side").contains(target)))) requestAnimationFrame(fitScreen);
+  });
+  for (const id of ["picture", "status", "gloss", "options"]) resized.observe($(id));
   fitScreen();
 }
 
 // index.html?program=NAME&keys=SCRIPT&speed=X starts a run at once;
-// &teaching=0 starts it without the teaching view.
+// &seed=N starts it with --seed N, &teaching=0 without the teaching view,
+// &history-mb=N with its history held to N MB (as --history-mb).
 function startFromAddress() {
   const query = new URLSearchParams(location.search);
   setSpeed(speedOfLink(query.get("speed")));
+  $("seed").value = query.get("seed") ?? "";  // the start takes it, or says why not
   $("teaching-view").checked = query.get("teaching") !== "0";
+  historyMb = query.get("history-mb");
   const program = query.get("program");
   if (!program) return;
   if (!document.querySelector(`#programs li[data-program="${CSS.escape(program)}"]`)) {

@@ -5,6 +5,15 @@
 // view: file, line, calls, glosses, history); this only draws it, so the
 // window and the page show the same.
 //
+// It draws the latest view told, at a frame of the browser's: the module
+// may tell several in a frame. Every frame that changes the page holds
+// the program while the browser lays it out and paints it, some 2 to 3 ms,
+// and a hold longer than the session's catch-up (50 ms of program time,
+// 3 ms of real time at 16×) loses its time for good. So while the program
+// runs the view is drawn once a frame at 1× and slower, and once every
+// `speed` frames faster than that, which keeps the holds a small and
+// steady share of the program's time; while it is held, at once.
+//
 // The source is plain text, an element a line (data-line, from 1), so it
 // can be selected and copied as it stands, Russian and all.
 
@@ -21,13 +30,37 @@ function secondsText(ms) {
   return `${Number((ms / 1000).toFixed(1))} s`;
 }
 
+// The note of a wait for a key, which the status speaks of too.
+const kKeyWait = "waiting for a key";
+
+// What the program waits for at the call shown, as the view marks it: ""
+// while it does not wait there. Its latest call says which wait it is.
+function waitNote(view) {
+  if (!view.waiting) return "";
+  return /^delay\b/.test(view.calls[0] ?? "") ? "waiting out the delay" : kKeyWait;
+}
+
 export class TeachingPanel {
   constructor() {
     this.sources = new Map();  // path -> text, of the run's program
     this.file = null;          // the file shown
     this.lines = [];           // its line elements, by line - 1
     this.current = null;       // the highlighted line element
-    this.view = null;          // the view shown last
+    // The highlight is a band of its own under the text, moved to the line
+    // rather than painted by the line: the line's class says which it is
+    // (and the page's hooks read it), and changes nothing to lay out or
+    // paint again, so a highlight that moves at every frame costs the
+    // program little.
+    this.band = document.createElement("span");
+    this.band.className = "band";
+    this.band.hidden = true;
+    this.waitMarked = [];      // the line and the call marked as the program's wait
+    this.view = null;          // the view told last
+    this.held = false;         // whether the program is held, so that its history may be moved through
+    this.speed = 1;            // the run's speed
+    this.frameAsked = false;   // whether a frame is asked for to draw the view
+    this.timer = null;         // the timer that asks for one later, if any
+    this.drawnAt = -Infinity;  // when (performance.now) it was drawn last
     $("source-file").addEventListener("change", () => this.showFile($("source-file").value));
     window.addEventListener("resize", () => this.forgetLayout());
     $("source").addEventListener("scroll", () => {
@@ -39,11 +72,13 @@ export class TeachingPanel {
   reset() {
     this.sources.clear();
     this.view = null;
+    this.held = false;
+    this.drawnAt = -Infinity;
     $("source-file").replaceChildren();
     this.showFile(null);
     $("calls").replaceChildren();
     this.showGloss([]);
-    this.showHistory(null, false);
+    this.showHistory(null);
   }
 
   // One file of the run's sources, as the module gives them at its start.
@@ -71,7 +106,8 @@ export class TeachingPanel {
       element.textContent = line;
       return element;
     });
-    source.replaceChildren(...(path === null ? [] : this.lines));
+    this.band.hidden = true;
+    source.replaceChildren(...(path === null ? [] : [this.band, ...this.lines]));
     source.scrollTop = 0;
     this.forgetLayout();
   }
@@ -82,19 +118,95 @@ export class TeachingPanel {
     this.lineHeight = this.lineTop = this.panelHeight = this.scrolled = null;
   }
 
-  // Shows the view the module told: the file and line of the call, the
-  // calls, the glosses and the history; `held` says whether the history
-  // may be moved through.
-  show(view, held) {
+  // Takes the view the module told: the file and line of the call, the
+  // calls, the glosses and the history, drawn soon (see drawSoon).
+  show(view) {
     this.view = view;
+    this.drawSoon();
+  }
+
+  // Says whether the program is held, which lets the history be moved through.
+  hold(held) {
+    if (held === this.held) return;
+    this.held = held;
+    // the timeline at once, as the buttons that the hold enables or disables
+    if (this.view) this.showHistory(this.view.history);
+    this.drawSoon();
+  }
+
+  // Says the run's speed, which sets how often the view is drawn while the program runs.
+  runsAt(speed) {
+    this.speed = speed;
+  }
+
+  // Draws the view at a frame of the browser's soon (see the top of the
+  // file), once however often it changes before.
+  drawSoon() {
+    const kFrameMs = 1000 / 60;
+    if (this.held) {
+      this.draw();
+      return;
+    }
+    if (this.frameAsked) return;
+    const wait = this.drawnAt + kFrameMs * Math.max(1, this.speed) - performance.now();
+    if (wait > kFrameMs) {
+      this.timer ??= setTimeout(() => {
+        this.timer = null;
+        this.askFrame();
+      }, wait - kFrameMs);
+      return;
+    }
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.askFrame();
+  }
+
+  // Draws the view at the browser's next frame.
+  askFrame() {
+    this.frameAsked = true;
+    requestAnimationFrame(() => {
+      this.frameAsked = false;
+      this.draw();
+    });
+  }
+
+  // Draws the latest view told; only what changed is touched.
+  draw() {
+    const view = this.view;
+    if (!view) return;
+    this.drawnAt = performance.now();
     if (view.file && this.sources.has(view.file)) this.showFile(view.file);
+    // the highlight first: it may scroll, which is cheap while nothing else has changed
     this.highlight(view.file === this.file ? view.line : 0);
     const calls = $("calls");
     while (calls.children.length > view.calls.length) calls.lastElementChild.remove();
-    while (calls.children.length < view.calls.length) calls.append(document.createElement("li"));
-    view.calls.forEach((call, i) => put(calls.children[i], "textContent", call));
+    while (calls.children.length < view.calls.length) {
+      const item = document.createElement("li");
+      item.append("");
+      calls.append(item);
+    }
+    // the text of each line changed in place, not a new text put in: less for the browser to lay out again
+    view.calls.forEach((call, i) => put(calls.children[i].firstChild, "data", call));
+    this.showWait(waitNote(view));
     this.showGloss(view.glosses);
-    this.showHistory(view.history, held);
+    this.showHistory(view.history);
+  }
+
+  // Marks the highlighted line and the latest call as the wait the program
+  // is in, with `note` ("waiting for a key") after them; "" for none.
+  showWait(note) {
+    const marked = note ? [this.current, $("calls").firstElementChild].filter(Boolean) : [];
+    for (const element of this.waitMarked) {
+      if (marked.includes(element)) continue;
+      element.classList.remove("waiting");
+      delete element.dataset.note;
+    }
+    for (const element of marked) {
+      put(element.dataset, "note", note);
+      element.classList.add("waiting");
+    }
+    this.waitMarked = marked;
+    if (this.band.classList.contains("waiting") !== Boolean(note)) this.band.classList.toggle("waiting", Boolean(note));
   }
 
   // Highlights line `line` of the file shown (0: none) and scrolls the
@@ -102,17 +214,25 @@ export class TeachingPanel {
   highlight(line) {
     const element = this.lines[line - 1] ?? null;
     if (element === this.current) return;
+    if (element) this.bringIntoView(line);
     this.current?.classList.remove("current");
     this.current = element;
-    if (!element) return;
-    element.classList.add("current");
-    // Every line is one line high, so its place follows from its number
-    // and the panel's layout need not be read (and so redone) at every
-    // call: the page draws on the program's time.
+    this.band.hidden = !element;
+    element?.classList.add("current");
+  }
+
+  // Scrolls the panel to line `line` if it is out of view, and moves the
+  // band there. Every line is one line high, so its place follows from its
+  // number and the panel's layout need not be read (and so redone) at every
+  // call: the page draws on the program's time. It scrolls before anything
+  // else of the frame changes, so that scrolling has nothing to lay out.
+  bringIntoView(line) {
     const source = $("source");
     if (!this.lineHeight) {
-      this.lineHeight = element.offsetHeight;
+      this.lineHeight = this.lines[0].getBoundingClientRect().height;  // not rounded, as offsetHeight is
       this.lineTop = this.lines[0].offsetTop;
+      this.band.style.height = `${this.lineHeight}px`;
+      this.band.style.width = `${source.scrollWidth}px`;
     }
     const height = this.panelHeight ?? (this.panelHeight = source.clientHeight);
     const top = this.lineTop + (line - 1) * this.lineHeight;
@@ -121,6 +241,7 @@ export class TeachingPanel {
       this.scrolled = Math.round(Math.max(0, top - (height - this.lineHeight) / 2));
       source.scrollTop = this.scrolled;
     }
+    this.band.style.transform = `translateY(${top}px)`;
   }
 
   // The English of the texts on the screen, a line each; hidden when none has one.
@@ -129,33 +250,45 @@ export class TeachingPanel {
     put($("gloss"), "hidden", glosses.length === 0);
   }
 
-  // The timeline: its range the positions kept, its value the one shown;
-  // it and its buttons work while the program is held.
-  showHistory(history, held) {
+  // The timeline: while the program is held, its range the positions kept
+  // and its value the one shown, and it and its buttons work; while the
+  // program runs it stands still at its end, the live picture, rather than
+  // change at every picture.
+  showHistory(history) {
     const timeline = $("timeline");
     const kept = Boolean(history && history.end > history.first);
-    const usable = held && kept;
-    put(timeline, "min", String(kept ? history.first : 0));
-    put(timeline, "max", String(kept ? history.end - 1 : 0));
-    put(timeline, "value", String(kept ? history.shown : 0));
+    const usable = this.held && kept;
+    // running, the range of one step at its end
+    const [min, max, value] = usable ? [history.first, history.end - 1, history.shown] : kept ? [0, 1, 1] : [0, 0, 0];
+    put(timeline, "min", String(min));
+    put(timeline, "max", String(max));
+    put(timeline, "value", String(value));
     put(timeline, "disabled", !usable);
     put($("back"), "disabled", !usable || history.shown <= history.first);
     put($("forward"), "disabled", !usable || !history.inHistory);
+    put($("goto"), "disabled", !usable);
     let text = "";
     if (kept) {
       const where = history.inHistory ? `picture ${history.shown - history.first + 1} of ${history.end - history.first}`
         : "live";
-      const from = history.first > 0 ? `history from ${secondsText(history.firstMs)}, older pictures dropped`
-        : `history from ${secondsText(history.firstMs)}`;
-      text = `${where}; ${from}`;
+      // what the history kept, once its cap dropped pictures: from when, and why
+      text = `${where}; ${this.view?.kept || `history from ${secondsText(history.firstMs)}`}`;
     }
     put($("history-from"), "textContent", text);
+    const call = this.view?.call;
+    put($("call-number"), "textContent", usable && call ? `call ${call}` : "");
   }
 
-  // The call and its site of the view shown, for the page's frame event.
+  // Whether the program waits for a key at the call shown.
+  keyWait() {
+    return waitNote(this.view ?? {}) === kKeyWait;
+  }
+
+  // The call and its site of the view shown, and whether the program
+  // waits there, for the page's frame event.
   siteOfView() {
     const view = this.view;
-    if (!view || !view.file) return { call: null, site: null };
-    return { call: view.calls[0] ?? null, site: `${view.file}:${view.line}` };
+    if (!view || !view.file) return { call: null, site: null, waiting: false };
+    return { call: view.calls[0] ?? null, site: `${view.file}:${view.line}`, waiting: Boolean(view.waiting) };
   }
 }

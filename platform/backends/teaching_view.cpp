@@ -87,6 +87,20 @@ bool TeachingView::refresh() {
     live_glosses_ = program_glosses().english_of(texts);
     changed = changed || !in_history_;
   }
+  // The history lets pictures go as it keeps a new one, at the program's
+  // wait after its latest call: the note that says so must show even when
+  // no call follows, as while the program waits for a key.
+  size_t first = 0;
+  bool thinned = false;
+  watchers_.read_history([&](const History& history) {
+    first = history.first();
+    thinned = history.thinned();
+  });
+  if (first != kept_first_ || thinned != kept_thinned_) {
+    kept_first_ = first;
+    kept_thinned_ = thinned;
+    changed = true;
+  }
   return changed;
 }
 

@@ -89,8 +89,9 @@ class TeachingView {
   explicit TeachingView(Watchers& watchers);
 
   // Reads what the running program has called and written since the last
-  // look; true when what the view shows changed. While a moment of the
-  // history is shown, the live calls are read but not shown.
+  // look, and what the history let go; true when what the view shows
+  // changed. While a moment of the history is shown, the live calls are
+  // read but not shown.
   bool refresh();
 
   // --- what the view shows ---
@@ -179,6 +180,9 @@ class TeachingView {
   SourcePlace live_place_;
   uint64_t live_number_ = 0;
   bool live_waiting_ = false;
+  // what the history had let go at the last look, for kept_note()
+  size_t kept_first_ = 0;
+  bool kept_thinned_ = false;
   std::vector<std::string> live_glosses_;
 
   bool in_history_ = false;

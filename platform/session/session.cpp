@@ -51,15 +51,19 @@ class Waiting {
 }  // namespace
 
 void Session::delay(unsigned ms) {
-  // a wait of a frame or more shows the picture as it is now, and that it waits
-  const bool long_wait = ms >= kFrameMs;
-  watchers_.publish(long_wait);
   const double start = now();
   watchers_.keep(start);
   const double end = clock_.delay_end(ms);
   watchers_.record(start, end);
-  if (!long_wait) return wait_until(end, false);
+  if (ms < kFrameMs) {
+    watchers_.publish(false);
+    return wait_until(end, false);
+  }
+  // a wait of a frame or more shows the picture as it is now, and that it
+  // waits; the picture is handed over last, so that a window showing it
+  // reads a history and a call log that already say so
   const Waiting waiting(watchers_.calls());
+  watchers_.publish(true);
   wait_until(end, false);
 }
 
@@ -88,10 +92,11 @@ void Session::collect_keys() {
 
 void Session::await_key() {
   std::fflush(stdout);
-  watchers_.publish(true);
   const double start = now();
   watchers_.keep(start);
   const Waiting waiting(watchers_.calls());
+  // handed over last, as in delay
+  watchers_.publish(true);
   bool waited = false;
   while (!keyboard_.has_code()) {
     if (keyboard_.press_due(now())) continue;
@@ -108,8 +113,8 @@ void Session::await_key() {
 }
 
 bool Session::key_waiting() {
-  watchers_.publish(false);
   watchers_.keep(now());
+  watchers_.publish(false);
   watchers_.record(now(), now());
   if (device_.wait(now(), wants_keys()) == WaitEnd::Key) collect_keys();
   keyboard_.press_due(now());

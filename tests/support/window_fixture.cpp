@@ -15,7 +15,8 @@ void WindowRun::SetUp() {
 }
 
 RunningProgram WindowRun::start(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.end(), {"--backend", "window", "--scale", "1", "--trace", trace_});
+  args = window_run_args(std::move(args));
+  args.insert(args.end(), {"--trace", trace_});
   return RunningProgram(program, args, display_.name());
 }
 

@@ -43,7 +43,8 @@ class WindowRun : public ::testing::Test {
   void SetUp() override;
 
   // Starts build/bin/<program> with these arguments in a window at scale 1
-  // on the test's display, tracing into trace_.
+  // on the test's display, without the source panel unless they ask for
+  // it, tracing into trace_.
   RunningProgram start(const std::string& program, std::vector<std::string> args = {});
 
   // The window of `program`, titled with its name alone or with the state

@@ -434,6 +434,13 @@ pid_t RunningProgram::pid() const { return process_->pid(); }
 std::string RunningProgram::out() const { return process_->out(); }
 std::string RunningProgram::err() const { return process_->err(); }
 
+std::vector<std::string> window_run_args(std::vector<std::string> own) {
+  const bool panel = std::find(own.begin(), own.end(), "--source-panel") != own.end();
+  own.insert(own.end(), {"--backend", "window", "--scale", "1"});
+  if (!panel) own.push_back("--no-source-panel");
+  return own;
+}
+
 std::optional<WindowId> find_window(const VirtualDisplay& display, const std::string& program, Milliseconds timeout) {
   Display* connection = display.connection();
   const auto deadline = Clock::now() + timeout;

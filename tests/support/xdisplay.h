@@ -93,6 +93,12 @@ class RunningProgram {
   std::unique_ptr<Process> process_;
 };
 
+// The arguments of a window run as the tests and benchmarks start one:
+// `own`, then the window back-end at scale 1 (it fits the virtual screen
+// whatever the desktop would choose) and, unless `own` asks for the source
+// panel, without it, so that the window shows the picture alone.
+std::vector<std::string> window_run_args(std::vector<std::string> own);
+
 // The window of the program named `program`: the one whose title, in
 // _NET_WM_NAME or in WM_NAME, is the UTF-8 name alone or the name, " - "
 // and the state the window shows ("rasterfill - paused - 4x"), since the

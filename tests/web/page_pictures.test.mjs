@@ -88,14 +88,23 @@ test("Save PNG and Record GIF write the picture on the screen as the native prog
     const page = await openPage(session, { program: "wirespin" }, expected);
     await waitForPictures(page, expected, 1);
 
-    // the same indices and colours, 8-bit palette-indexed, at the picture's own size
+    // the same indices and colours, 8-bit palette-indexed, at the picture's own size; held too,
+    // with the badge over the picture, which the saved picture never holds
     const kColourTypeAt = 25, kColourTypeIndexed = 3;
-    const saved = await downloadOf(page, "#save-png");
-    assert.equal(saved[kColourTypeAt], kColourTypeIndexed);
-    const [ours, native] = [decodePng(saved), decodePng(snapshot.bytes)];
-    assert.deepEqual([ours.width, ours.height, ours.depth], [native.width, native.height, native.depth]);
-    assert.deepEqual(ours.palette, native.palette);
-    assert.ok(Buffer.from(ours.data).equals(Buffer.from(native.data)), "the native snapshot's indices");
+    const native = decodePng(snapshot.bytes);
+    for (const held of [false, true]) {
+      if (held) {
+        await page.click("#pause");
+        await page.waitForFunction(() => document.getElementById("badge").textContent === "PAUSED");
+      }
+      const saved = await downloadOf(page, "#save-png");
+      assert.equal(saved[kColourTypeAt], kColourTypeIndexed);
+      const ours = decodePng(saved);
+      assert.deepEqual([ours.width, ours.height, ours.depth], [native.width, native.height, native.depth]);
+      assert.deepEqual(ours.palette, native.palette);
+      assert.ok(Buffer.from(ours.data).equals(Buffer.from(native.data)), `the native snapshot's indices${held ? ", held" : ""}`);
+    }
+    await page.click("#pause");
 
     // the first frame's colours are the file's own table, and the screen is the picture's
     await page.click("#record-gif");

@@ -1,22 +1,29 @@
 // The page's teaching view: a held run stepped a call at a time, the
-// timeline back through the pictures shown, and the English of the texts
-// on the screen.
+// timeline back through the pictures shown, what the badge and the status
+// say of it, the source's line numbers, and the English of the texts on
+// the screen.
 //
 // Run: tests/web/run.sh page_teaching (page_support.mjs says what it needs).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import {
-  indicesOf, kTestTimeoutMs, nativeSnapshotFiles, openPage, skip, snapshotIndices, startBrowser,
+  indicesOf, kTestTimeoutMs, nativeSnapshotFiles, openPage, root, skip, snapshotIndices, startBrowser,
 } from "./page_support.mjs";
 
 let session;
 before(async () => { if (!skip) session = await startBrowser(); });
 after(() => session?.close());
 
-// Runs in the page: keeps the site of every picture shown, in window.sites.
+// Runs in the page: keeps the site of every picture shown, in window.sites,
+// and the last frame event's detail, in window.lastFrame.
 function followSites() {
   window.sites = [];
-  window.addEventListener("rc-frame", ({ detail }) => sites.push(detail.site));
+  window.addEventListener("rc-frame", ({ detail }) => {
+    sites.push(detail.site);
+    window.lastFrame = detail;
+  });
 }
 
 // Opens rasterfill with a key for its first screen, and holds it in the
@@ -25,10 +32,24 @@ const kFill4 = { put: 111, delay: 112 };
 async function holdInSeedFill() {
   const page = await openPage(session, { program: "rasterfill", keys: "x", speed: 4 }, [], [followSites]);
   await page.waitForFunction(() => sites.some((site) => /rasterfill\.cpp:11[12]$/.test(site)));
-  await page.click("#pause");
-  await page.waitForFunction(() => !document.querySelector("#step-call").disabled);
+  await hold(page);
   return page;
 }
+
+// Holds the program, and waits until the page lets it be stepped.
+async function hold(page) {
+  await page.click("#pause");
+  await page.waitForFunction(() => !document.querySelector("#step-call").disabled);
+}
+
+// The English of the texts on rasterfill's first screen, the triangle's.
+const kTriangleGloss = ["Press a key", "Filling a triangle with lines"];
+
+// The lines of #gloss, none when it is hidden.
+const glossOf = (page) => page.evaluate(() => {
+  const gloss = document.getElementById("gloss");
+  return gloss.hidden ? [] : gloss.textContent.split("\n");
+});
 
 // The highlighted line of the source panel, its file and the call shown first.
 function shownCall(page) {
@@ -108,9 +129,161 @@ test("the timeline back to the start of screen 2 shows the native picture there"
     await page.close();
   });
 
-test("the English of rasterfill's prompt stands under the canvas", { skip, timeout: kTestTimeoutMs }, async () => {
+test("the English of rasterfill's prompt stands by the picture", { skip, timeout: kTestTimeoutMs }, async () => {
   const page = await openPage(session, { program: "rasterfill", speed: 16 }, []);
   await page.waitForFunction(() => /Press a key/.test(document.getElementById("gloss").textContent));
-  assert.deepEqual((await page.textContent("#gloss")).split("\n"), ["Filling a triangle with lines", "Press a key"]);
+  // in the order they stand on the screen: the prompt at the top, the title at the bottom
+  assert.deepEqual((await page.textContent("#gloss")).split("\n"), kTriangleGloss);
   await page.close();
 });
+
+// The badge over the picture and the status, as a held run is browsed and let go.
+test("held and browsing the history, the badge and the status say so", { skip, timeout: kTestTimeoutMs }, async () => {
+  const page = await holdInSeedFill();
+  const said = () => page.evaluate(() => ({ badge: document.getElementById("badge").hidden ? null
+    : document.getElementById("badge").textContent, status: document.getElementById("status-text").textContent }));
+  const held = await said();
+  assert.equal(held.badge, "PAUSED 4x");
+  assert.match(held.status, /^rasterfill is held\./);
+
+  await page.click("#back");
+  await page.waitForFunction(() => /HISTORY/.test(document.getElementById("badge").textContent));
+  const browsing = await said();
+  assert.equal(browsing.badge, "PAUSED HISTORY 4x");
+  assert.match(browsing.status, /^rasterfill is held, browsing the history/);
+
+  // let go: the live picture again, running
+  await page.click("#pause");
+  await page.waitForFunction(() => /running/.test(document.getElementById("status-text").textContent));
+  assert.equal((await said()).badge, "4x");
+  await page.close();
+});
+
+test("a step over a long delay is marked STEP until the program is held again", { skip, timeout: kTestTimeoutMs },
+  async () => {
+    // clipburst waits five seconds between its segments, so a step lasts until that wait is over
+    const page = await openPage(session, { program: "clipburst" }, []);
+    await page.waitForFunction(() => rcWatch.frames > 0);
+    await page.click("#pause");
+    await page.waitForFunction(() => document.getElementById("badge").textContent === "PAUSED");
+    await page.click("#step");
+    assert.equal(await page.textContent("#badge"), "STEP");
+    assert.match(await page.textContent("#status-text"), /^clipburst is stepping/);
+    await page.waitForFunction(() => document.getElementById("badge").textContent === "PAUSED");
+    assert.match(await page.textContent("#status-text"), /^clipburst is held\./);
+    await page.close();
+  });
+
+test("the source's lines are numbered, and selecting lines copies the source without the numbers",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    const page = await holdInSeedFill();
+    const numbers = await page.evaluate(() => [...document.querySelectorAll("#source [data-line]")].slice(0, 12)
+      .map((line) => getComputedStyle(line, "::before").content));
+    assert.deepEqual(numbers, Array.from({ length: 12 }, (_, i) => `"${i + 1}"`));
+    // lines 3 to 7, selected from the start of one to the end of the other
+    const copied = await page.evaluate(() => {
+      const [first, last] = [3, 7].map((n) => document.querySelector(`#source [data-line="${n}"]`));
+      const range = document.createRange();
+      range.setStart(first, 0);
+      range.setEnd(last, last.childNodes.length);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString();
+    });
+    const source = readFileSync(join(root, "rasterfill/rasterfill.cpp"), "utf8").split("\n");
+    assert.equal(copied, source.slice(2, 7).join("\n"));
+    await page.close();
+  });
+
+test("gone back to the first picture of the run, the gloss holds that screen's English, and the live one's again at the end",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    const page = await holdInSeedFill();
+    const live = await glossOf(page);
+    assert.ok(["4-connected", "We paint the rectangles"].every((line) => live.includes(line)), live.join(" / "));
+    await page.focus("#canvas");
+    await page.keyboard.press("Home");
+    await page.waitForFunction(() => /^picture 1 of/.test(document.getElementById("history-from").textContent));
+    const first = await glossOf(page);
+    assert.ok(first.includes("Filling a triangle with lines") && first.every((line) => kTriangleGloss.includes(line)),
+      first.join(" / "));
+    await page.keyboard.press("End");
+    await page.waitForFunction(() => /^live/.test(document.getElementById("history-from").textContent));
+    assert.deepEqual(await glossOf(page), live);
+    await page.close();
+  });
+
+test("under a history of 1 MB the view says what it dropped, and Home still goes back to before the seed fills",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    // held at the figure screen's key wait, its span fill's 590,000 calls past the cap
+    const page = await openPage(session, { program: "rasterfill", keys: "xx", speed: 16, "history-mb": 1 }, [],
+      [followSites]);
+    await page.waitForFunction(() => window.lastFrame?.waiting && /MB cap/.test(document.getElementById("history-from").textContent));
+    await hold(page);
+    assert.match(await page.textContent("#history-from"),
+      /^live; history from [\d.]+ s: (some )?older pictures dropped at the 1 MB cap$/);
+    await page.focus("#canvas");
+    await page.keyboard.press("Home");
+    await page.waitForFunction(() => lastFrame.browsed && /^picture 1 of/.test(document.getElementById("history-from").textContent));
+    // the triangle's screen, before the seed fills began: its gloss, and no pixel of their light blue
+    assert.ok((await glossOf(page)).includes("Filling a triangle with lines"));
+    const kLightBlue = 9;
+    assert.ok(await page.evaluate((colour) => !lastFrame.indices.includes(colour), kLightBlue));
+    await page.close();
+  });
+
+test("#goto reaches a call by its number and the first picture by its time, with the call and line reached",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    const page = await holdInSeedFill();
+    const shown = () => page.evaluate(() => ({ ...Object.fromEntries([["call", "#calls li"], ["number", "#call-number"]]
+      .map(([key, selector]) => [key, document.querySelector(selector).textContent])),
+      line: Number(document.querySelector("#source .current").dataset.line) }));
+    // three calls stepped: the first of them is the moment to go back to
+    const stepped = [];
+    for (let i = 0; i < 3; ++i) {
+      const before = await page.textContent("#calls li");
+      await page.click("#step-call");
+      await page.waitForFunction((call) => document.querySelector("#calls li").textContent !== call, before);
+      stepped.push(await shown());
+    }
+    const [target] = stepped;
+    assert.match(target.number, /^call \d+$/);
+    const goTo = async (text) => {
+      await page.fill("#goto", text);
+      await page.press("#goto", "Enter");
+    };
+    await goTo(target.number.slice("call ".length));
+    await page.waitForFunction((number) => document.getElementById("call-number").textContent === number, target.number);
+    assert.deepEqual(await shown(), target);
+    assert.equal(await page.getAttribute("#goto", "aria-invalid"), "false");
+
+    // a second into the run, the triangle is being filled a row at a time (lines 67 and 68)
+    await goTo("1s");
+    await page.waitForFunction((number) => document.getElementById("call-number").textContent !== number, target.number);
+    const second = await shown();
+    assert.ok([67, 68].includes(second.line), `line ${second.line}`);
+
+    await goTo("soon");
+    assert.equal(await page.getAttribute("#goto", "aria-invalid"), "true");
+    assert.deepEqual(await shown(), second, "nothing moved");
+    await page.close();
+  });
+
+test("a program waiting for a key shows the waiting call, marked, and says so in its frame event",
+  { skip, timeout: kTestTimeoutMs }, async () => {
+    // rasterfill's first screen ends in getch (line 199), under writetext's prompt (198)
+    const page = await openPage(session, { program: "rasterfill", speed: 16 }, [], [followSites]);
+    await page.waitForFunction(() => window.lastFrame?.waiting);
+    const frame = await page.evaluate(() => ({ site: lastFrame.site, call: lastFrame.call }));
+    assert.equal(frame.site, "rasterfill/rasterfill.cpp:199");
+    assert.match(frame.call, /^getch/);
+    await page.waitForFunction(() => document.querySelector("#source .current")?.dataset.line === "199");
+    const marked = await page.evaluate(() => [document.querySelector("#source .current"), document.querySelector("#calls li")]
+      .map((element) => ({ waiting: element.classList.contains("waiting"), note: element.dataset.note })));
+    assert.deepEqual(marked, [{ waiting: true, note: "waiting for a key" }, { waiting: true, note: "waiting for a key" }]);
+    assert.match(await page.textContent("#status-text"), /^rasterfill is running, waiting for a key\./);
+
+    // the key ends the wait, and the frames say so
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => !lastFrame.waiting);
+    await page.close();
+  });

@@ -39,9 +39,9 @@ ArgbImage badge_of(std::string_view text) {
   return badge;
 }
 
-SDL_Rect badge_place(const ArgbImage& badge, int scale, int drawable_width) {
+SDL_Rect badge_place(const ArgbImage& badge, int scale, int right) {
   const int width = badge.width * scale, height = badge.height * scale;
-  return SDL_Rect{drawable_width - kMargin * scale - width, kMargin * scale, width, height};
+  return SDL_Rect{right - kMargin * scale - width, kMargin * scale, width, height};
 }
 
 }  // namespace rc

@@ -2,9 +2,9 @@
 // when it is not 1x) as a small label in the platform's own 8 x 16 font,
 // so that it is seen on any desktop and in full screen, where no title is.
 // It goes in the window's top-right corner, in the letterbox when there is
-// room and over the picture's edge when not, and is drawn over what the
-// window shows, never into the picture: snapshots, saved pictures and
-// recordings never hold it.
+// room and over the picture's edge when not (left of the source panel while
+// that is shown), and is drawn over what the window shows, never into the
+// picture: snapshots, saved pictures and recordings never hold it.
 #pragma once
 #include <SDL.h>
 
@@ -32,8 +32,10 @@ void draw_text(ArgbImage& image, int x, int y, std::string_view codes, uint32_t 
 // round them.
 ArgbImage badge_of(std::string_view text);
 
-// Where a badge goes in a drawable `drawable_width` wide: in its top-right
-// corner, each of its pixels `scale` x `scale` drawable pixels.
-SDL_Rect badge_place(const ArgbImage& badge, int scale, int drawable_width);
+// Where a badge goes in a drawable: in the top-right corner of its part
+// left of `right` (the drawable's width, or where the source panel begins,
+// so that the badge never covers the panel), each of its pixels `scale` x
+// `scale` drawable pixels.
+SDL_Rect badge_place(const ArgbImage& badge, int scale, int right);
 
 }  // namespace rc

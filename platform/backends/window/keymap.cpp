@@ -26,6 +26,27 @@ std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held) 
     case SDLK_LEFT: return TeachingKey::Back;
     case SDLK_HOME: return TeachingKey::Oldest;
     case SDLK_END: return TeachingKey::Live;
+    case SDLK_PAGEUP: return TeachingKey::TenthBack;
+    case SDLK_PAGEDOWN: return TeachingKey::TenthForward;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<char> moment_key_of(const SDL_Keysym& keysym) {
+  if (keysym.mod & (KMOD_CTRL | KMOD_ALT)) return std::nullopt;
+  // digits by position, whatever the layout or Num Lock makes their keys type
+  for (const SDL_Scancode one : {SDL_SCANCODE_1, SDL_SCANCODE_KP_1}) {
+    const int digit = keysym.scancode - one;
+    if (digit >= 0 && digit < 9) return static_cast<char>('1' + digit);
+  }
+  if (keysym.scancode == SDL_SCANCODE_0 || keysym.scancode == SDL_SCANCODE_KP_0) return '0';
+  if (keysym.sym == SDLK_PERIOD || keysym.scancode == SDL_SCANCODE_KP_PERIOD) return '.';
+  if (keysym.scancode == SDL_SCANCODE_S) return 's';
+  switch (keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
+    case SDLK_BACKSPACE: return '\b';
+    case SDLK_ESCAPE: return '\x1b';
     default: return std::nullopt;
   }
 }

@@ -23,6 +23,8 @@ enum class TeachingKey {
   Back,         // Left, while held: back a picture in the history
   Oldest,       // Home, while held: the oldest picture kept
   Live,         // End, while held: the live picture
+  TenthBack,    // Page Up, while held: back a tenth of the history
+  TenthForward, // Page Down, while held: forward a tenth of the history
   SourcePanel,  // Ctrl+S: show or hide the source panel
   SavePicture,  // PrintScreen
   Record,       // Shift+PrintScreen: start or stop recording
@@ -33,9 +35,17 @@ enum class TeachingKey {
 };
 
 // The teaching control that a key-down works, if any; `held` says whether
-// the program is held, when the cursor keys (Right, Down, Left, Home, End)
-// step it or move through its history rather than reaching it.
+// the program is held, when the cursor keys (Right, Down, Left, Home, End,
+// Page Up, Page Down) step it or move through its history rather than
+// reaching it.
 std::optional<TeachingKey> teaching_key_of(const SDL_Keysym& keysym, bool held);
+
+// What a key-down types into the source panel's entry of a moment to go
+// to: a digit (of the main keys or the keypad, by position) or a decimal
+// point as itself, S (by position, under any layout) as 's', Enter as '\r',
+// Backspace as '\b', Esc as '\x1b'; none for any other key, or with Ctrl
+// or Alt held.
+std::optional<char> moment_key_of(const SDL_Keysym& keysym);
 
 // Whether the key only modifies others (Shift, Ctrl, Alt, the logo keys,
 // the locks): pressed alone it neither reaches the program nor lets a held

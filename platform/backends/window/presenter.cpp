@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "backends/window/source_panel.h"
 #include "options.h"
 #include "program_texts.h"
 
@@ -13,6 +12,9 @@ namespace {
 // Room left around the window for the desktop's panels and the title bar.
 constexpr double kDesktopShare = 0.9;
 constexpr int kArgbBytes = static_cast<int>(sizeof(uint32_t));
+// How long a page of the glosses stays, when they take more than one: time
+// to read its lines.
+constexpr std::chrono::milliseconds kGlossPage{4000};
 
 // Makes `texture` hold an image `width` x `height` of the renderer's, made
 // anew only when it has none of that size.
@@ -38,6 +40,8 @@ WindowPresenter::~WindowPresenter() {
 }
 
 bool WindowPresenter::open() {
+  panel_shown_ = options_.source_panel;
+  const auto width_at = [&](int factor) { return kPictureWidth * factor + (panel_shown_ ? panel_width_at(factor) : 0); };
   int factor = options_.scale.value_or(0);
   if (factor == 0) {
     SDL_Rect desktop;
@@ -45,6 +49,10 @@ bool WindowPresenter::open() {
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
       factor = std::max(1, std::min(static_cast<int>(desktop.w * kDesktopShare) / kPictureWidth,
                                     static_cast<int>(desktop.h * kDesktopShare) / kPictureHeight));
+      // the panel beside the picture fits the desktop's usable width too,
+      // which leaves out its panels already: the window's frame is a few
+      // pixels wide, and the room kept above is for its title bar
+      while (factor > 1 && width_at(factor) > desktop.w) --factor;
     }
   }
   // Hidden until the renderer is made: making one may replace the window
@@ -53,7 +61,7 @@ bool WindowPresenter::open() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(options_.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * factor, kPictureHeight * factor, flags);
+                             width_at(factor), kPictureHeight * factor, flags);
   if (window_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -130,8 +138,8 @@ void WindowPresenter::make_badge() {
 }
 
 // Scaled sharply: every mode fills the 4:3 picture, letterboxed in black,
-// the source panel beside it when shown; the badge over them, at the
-// picture's scale.
+// the source panel beside it when shown; the badge in the top-right corner
+// left of the panel, at the picture's scale.
 void WindowPresenter::present() {
   if (gone_) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -146,42 +154,83 @@ void WindowPresenter::present() {
     if (panel_texture_) SDL_RenderCopy(renderer_, panel_texture_, nullptr, &layout.panel);
   }
   if (badge_texture_) {
-    const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), width);
+    const int right = panel_shown_ ? place.x + place.w : width;
+    const SDL_Rect badge = badge_place(badge_, std::max(1, place.w / kPictureWidth), right);
     SDL_RenderCopy(renderer_, badge_texture_, nullptr, &badge);
   }
   SDL_RenderPresent(renderer_);
 }
 
-// Where the history stands, while the program is held: the panel's status.
+// Where the history stands, while the program is held: the panel's status,
+// the call and line the picture shown followed, and where it stands among
+// the pictures kept.
 std::string WindowPresenter::history_status() const {
   if (!controls_.paused()) return "";
   const HistorySpan span = view_.span();
   if (span.empty()) return "no pictures kept";
   char text[96];
-  std::snprintf(text, sizeof text, "picture %zu of %zu, history from %.0f ms", span.shown + 1, span.end,
-                span.first_ms);
+  std::snprintf(text, sizeof text, "call %llu, line %u: picture %zu of %zu",
+                static_cast<unsigned long long>(view_.call_number()), view_.place().line, span.shown + 1, span.end);
   return text;
 }
 
-// Draws the panel anew, `height` pixels high, when what it shows changed:
-// the view reads the run's latest calls and texts, which costs little when
+// Draws the panel, `height` pixels high, where what it shows changed: the
+// view reads the run's latest calls and texts, which costs little when
 // nothing changed, and present() calls this at most once a frame while the
-// program runs.
+// program runs. Its rows are made anew each time, which costs a few
+// microseconds; only those that changed are drawn and handed to the
+// texture: while the program runs, the calls change at every frame and
+// the source, the glosses and the help hardly ever.
 void WindowPresenter::update_panel(int height) {
-  if (view_.refresh()) panel_changed_ = true;
-  std::string status = history_status();
-  if (status != panel_status_) {
-    panel_status_ = std::move(status);
-    panel_changed_ = true;
+  view_.refresh();
+  // other texts: the page with the newest of them first, for its full time
+  if (view_.glosses() != glosses_) {
+    glosses_ = view_.glosses();
+    gloss_page_ = 0;
+    gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
   }
-  if (!panel_changed_ && panel_texture_ && panel_.height == height) return;
-  panel_changed_ = false;
   const SourceFile* source = program_source(view_.place().file);
-  const PanelContent content{view_.place(), source ? source->text : std::string_view{}, view_.calls(),
-                             view_.glosses(), panel_status_};
-  panel_ = panel_of(content, height);
-  fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
-  if (panel_texture_) SDL_UpdateTexture(panel_texture_, nullptr, panel_.pixels.data(), panel_.width * kArgbBytes);
+  const PanelContent content{.place = view_.place(),
+                             .source = source ? source->text : std::string_view{},
+                             .calls = view_.calls(),
+                             .glosses = glosses_,
+                             .status = typed_.empty() ? history_status() : typed_,
+                             .waiting = view_.waiting(),
+                             .kept = view_.kept_note(),
+                             .gloss_page = gloss_page_};
+  const int rows = height / kPanelRowHeight;
+  gloss_paged_ = gloss_pages(content, rows) > 1;
+  std::vector<PanelRow> shown = panel_rows(content, rows);
+  if (!panel_texture_ || panel_.height != height) {
+    panel_ = blank_panel(height);
+    panel_rows_.clear();
+    fit_texture(renderer_, panel_texture_, SDL_TEXTUREACCESS_STATIC, panel_.width, panel_.height);
+  }
+  const auto [first, end] = redraw_panel(panel_, panel_rows_, shown);
+  panel_rows_ = std::move(shown);
+  if (!panel_texture_ || first == end) return;
+  const SDL_Rect band{0, first * kPanelRowHeight, panel_.width, (end - first) * kPanelRowHeight};
+  SDL_UpdateTexture(panel_texture_, &band, panel_.pixels.data() + static_cast<size_t>(band.y) * panel_.width,
+                    panel_.width * kArgbBytes);
+}
+
+void WindowPresenter::show_typed(std::string typed) {
+  typed_ = std::move(typed);
+  present();
+}
+
+int WindowPresenter::wait_ms(int timeout) const {
+  if (!panel_shown_ || !gloss_paged_) return timeout;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(gloss_turn_at_ - std::chrono::steady_clock::now());
+  const int ms = std::max(0, static_cast<int>(left.count()));
+  return timeout < 0 ? ms : std::min(timeout, ms);
+}
+
+bool WindowPresenter::turn_gloss_page() {
+  if (!panel_shown_ || !gloss_paged_ || std::chrono::steady_clock::now() < gloss_turn_at_) return false;
+  ++gloss_page_;
+  gloss_turn_at_ = std::chrono::steady_clock::now() + kGlossPage;
+  return true;
 }
 
 void WindowPresenter::toggle_panel() {
@@ -191,7 +240,6 @@ void WindowPresenter::toggle_panel() {
   const int factor = std::max(1, window_layout(drawable_width, drawable_height, panel_shown_).picture.w / kPictureWidth);
   const int units = (panel_width_at(factor) * window_width + drawable_width - 1) / drawable_width;
   panel_shown_ = !panel_shown_;
-  panel_changed_ = true;
   set_minimum_size();
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
   const int width = panel_shown_ ? window_width + units : window_width - units;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "backends/controls.h"
 #include "backends/teaching_view.h"
 #include "backends/window/badge.h"
+#include "backends/window/source_panel.h"
 #include "image.h"
 
 namespace rc {
@@ -30,7 +32,8 @@ class WindowPresenter {
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
   // Opens the window, titled with the program's name, at --scale or the
-  // largest whole factor that fits the desktop, in full screen with
+  // largest whole factor that fits the desktop (with the source panel
+  // beside the picture under --source-panel), in full screen with
   // --fullscreen; false, with the reason on standard error, when it cannot.
   bool open();
   SDL_Window* window() const { return window_; }
@@ -41,11 +44,21 @@ class WindowPresenter {
   // The teaching state: the window's title, and the badge's text (none
   // while empty); presents at once.
   void show_state(const std::string& title, const std::string& badge);
-  // What the panel shows changed apart from the run's calls: another
-  // moment of the history is shown.
-  void panel_changed() { panel_changed_ = true; }
-  // Draws the window anew: the picture, the panel while shown (drawn anew
-  // when what it shows changed), the badge.
+  // The panel's status says `typed` (what is typed into it, or what came of
+  // it) rather than where the history stands, until it is empty again;
+  // presents at once.
+  void show_typed(std::string typed);
+  // Whether the source panel is shown beside the picture.
+  bool panel_shown() const { return panel_shown_; }
+  // How long the window's event loop may wait for an event, `timeout` ms
+  // at most (for ever when negative), so that the glosses' next page comes
+  // on time while they take more than one.
+  int wait_ms(int timeout) const;
+  // Turns to the glosses' next page when its time has come; true when it
+  // did, and the window is to be presented again.
+  bool turn_gloss_page();
+  // Draws the window anew: the picture, the panel while shown (its rows
+  // drawn anew where what it shows changed), the badge.
   void present();
 
   // Ctrl+S: shows or hides the panel. Out of full screen the window grows
@@ -83,12 +96,19 @@ class WindowPresenter {
   std::string badge_text_;
   ArgbImage badge_;
   SDL_Texture* badge_texture_ = nullptr;
-  // The source panel.
+  // The source panel: its rows as drawn into its image and texture, which
+  // are drawn anew only where they change.
   bool panel_shown_ = false;
-  bool panel_changed_ = false;
-  std::string panel_status_;
+  std::string typed_;
   ArgbImage panel_;
+  std::vector<PanelRow> panel_rows_;
   SDL_Texture* panel_texture_ = nullptr;
+  // The glosses shown, their page, and when the next is due while they
+  // take more than one.
+  std::vector<std::string> glosses_;
+  size_t gloss_page_ = 0;
+  bool gloss_paged_ = false;
+  std::chrono::steady_clock::time_point gloss_turn_at_;
 };
 
 }  // namespace rc

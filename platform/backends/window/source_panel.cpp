@@ -27,8 +27,10 @@ RowColours colours_of(PanelRowKind kind) {
     case PanelRowKind::Source: return {kBlue, kGrey};
     case PanelRowKind::Current: return {kCyan, kBlack};
     case PanelRowKind::LatestCall: return {kBlack, kYellow};
+    case PanelRowKind::Waiting: return {kYellow, kBlack};
     case PanelRowKind::Call: return {kBlack, kGrey};
     case PanelRowKind::Gloss: return {kBlack, kLightGreen};
+    case PanelRowKind::Note: return {kDarkGrey, kYellow};
     case PanelRowKind::Status: return {kDarkGrey, kWhite};
     case PanelRowKind::Help: return {kBlack, kCyan};
   }
@@ -37,12 +39,14 @@ RowColours colours_of(PanelRowKind kind) {
 
 // The teaching keys, as the README's table gives them.
 constexpr const char* kHelp[kPanelHelpRows] = {
-    "Pause: hold, go on      Right: step to the end of a delay",
-    "Down: step a call       Left/Right: back/forward in history",
-    "Home/End: oldest/live picture        Ctrl+S: hide this panel",
+    "Pause: hold, go on        Right: step to the end of a delay",
+    "Down: step a call         Left/Right: back/forward a picture",
+    "Home/End: oldest/live     PgUp/PgDn: a tenth back/forward",
+    "2113 Enter: to call 2113  12.5s: to 12.5 s    Ctrl+S: hide",
 };
 
-// A UTF-8 text as the panel's CP866 codes, tabs expanded, cut to the panel.
+// A UTF-8 text as the panel's CP866 codes, tabs expanded; a text too long
+// for the panel is cut, its last glyph the mark that it goes on.
 std::string panel_text(std::string_view utf8) {
   std::string out;
   for (const char c : to_cp866(utf8)) {
@@ -50,7 +54,10 @@ std::string panel_text(std::string_view utf8) {
     if (c == '\t') out.append(kTabColumns - out.size() % kTabColumns, ' ');
     else out += c;
   }
-  if (out.size() > static_cast<size_t>(kPanelColumns)) out.resize(kPanelColumns);
+  if (out.size() > static_cast<size_t>(kPanelColumns)) {
+    out.resize(kPanelColumns - 1);
+    out += kPanelGoesOn;
+  }
   return out;
 }
 
@@ -73,42 +80,92 @@ std::string numbered(size_t number, std::string_view line) {
   return panel_text(digits + " " + std::string(line));
 }
 
+// The latest call as its row says it: marked while the program waits at
+// it, for a key or to the end of a delay.
+std::string latest_call_text(const std::string& call, bool waiting) {
+  if (!waiting) return "> " + call;
+  const bool delay = call == "delay" || call.starts_with("delay ");
+  return (delay ? "> waiting: " : "> waiting for a key: ") + call;
+}
+
+// How a panel's rows fall: those of the source, those of the glosses, and
+// how many glosses a page of them holds.
+struct PanelSplit {
+  int source_rows;
+  int gloss_rows;
+  size_t per_page;
+  size_t pages;
+};
+
+PanelSplit split_of(const PanelContent& content, int rows) {
+  const int fixed = 1 + kPanelCallRows + (content.kept.empty() ? 0 : 1) + 1 + kPanelHelpRows;
+  const int most_glosses = std::max(kPanelGlossRows, rows - fixed - kPanelLeastSourceRows);
+  const size_t glosses = content.glosses.size();
+  PanelSplit split{};
+  if (glosses <= static_cast<size_t>(most_glosses)) {
+    split.gloss_rows = std::max(kPanelGlossRows, static_cast<int>(glosses));
+    split.per_page = glosses;
+    split.pages = 1;
+  } else {
+    // a page's last row says which glosses it holds
+    split.gloss_rows = most_glosses;
+    split.per_page = static_cast<size_t>(most_glosses - 1);
+    split.pages = (glosses + split.per_page - 1) / split.per_page;
+  }
+  split.source_rows = std::max(1, rows - fixed - split.gloss_rows);
+  return split;
+}
+
 }  // namespace
+
+size_t gloss_pages(const PanelContent& content, int rows) { return split_of(content, rows).pages; }
 
 std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
   std::vector<PanelRow> out;
   const auto add = [&](PanelRowKind kind, std::string text) { out.push_back({kind, std::move(text)}); };
+  const PanelSplit split = split_of(content, rows);
 
   std::string header = content.place.file;
   if (header.empty()) header = "(no call yet)";
   else if (content.source.empty()) header += " (not among the sources)";
   add(PanelRowKind::Header, panel_text(header));
 
-  // the source takes what the fixed rows under it leave, one row at least
-  const int kFixedRows = 1 + kPanelCallRows + kPanelGlossRows + 1 + kPanelHelpRows;
-  const int source_rows = std::max(1, rows - kFixedRows);
   const std::vector<std::string_view> lines = lines_of(content.source);
   const size_t line = content.place.line;
+  const size_t source_rows = static_cast<size_t>(split.source_rows);
   size_t first = 1;
   if (line >= 1 && line <= lines.size()) {
     // centred, but no blank rows after the file's end while it is longer than the view
-    first = line > static_cast<size_t>(source_rows / 2) ? line - source_rows / 2 : 1;
-    if (lines.size() >= static_cast<size_t>(source_rows))
-      first = std::min(first, lines.size() - source_rows + 1);
+    first = line > source_rows / 2 ? line - source_rows / 2 : 1;
+    if (lines.size() >= source_rows) first = std::min(first, lines.size() - source_rows + 1);
   }
-  for (int i = 0; i < source_rows; ++i) {
+  for (size_t i = 0; i < source_rows; ++i) {
     const size_t number = first + i;
     if (content.source.empty() || number > lines.size()) add(PanelRowKind::Source, "");
     else add(number == line ? PanelRowKind::Current : PanelRowKind::Source, numbered(number, lines[number - 1]));
   }
 
-  for (int i = 0; i < kPanelCallRows; ++i) {
-    if (static_cast<size_t>(i) >= content.calls.size()) add(PanelRowKind::Call, "");
-    else if (i == 0) add(PanelRowKind::LatestCall, panel_text("> " + content.calls[i]));
+  for (size_t i = 0; i < static_cast<size_t>(kPanelCallRows); ++i) {
+    if (i >= content.calls.size()) add(PanelRowKind::Call, "");
+    else if (i == 0)
+      add(content.waiting ? PanelRowKind::Waiting : PanelRowKind::LatestCall,
+          panel_text(latest_call_text(content.calls[0], content.waiting)));
     else add(PanelRowKind::Call, panel_text("  " + content.calls[i]));
   }
-  for (int i = 0; i < kPanelGlossRows; ++i)
-    add(PanelRowKind::Gloss, static_cast<size_t>(i) < content.glosses.size() ? panel_text(content.glosses[i]) : "");
+
+  // pages count up from the screen's bottom, where a console's newest line stands
+  const size_t page = content.gloss_page % split.pages, to = content.glosses.size() - page * split.per_page;
+  const size_t from = to > split.per_page ? to - split.per_page : 0;
+  for (size_t i = from; i < to; ++i) add(PanelRowKind::Gloss, panel_text(content.glosses[i]));
+  if (split.pages > 1) {
+    for (size_t i = to - from; i < split.per_page; ++i) add(PanelRowKind::Gloss, "");
+    add(PanelRowKind::Note, panel_text(std::to_string(from + 1) + "-" + std::to_string(to) + " of " +
+                                       std::to_string(content.glosses.size()) + " texts, the others in turn"));
+  } else {
+    for (int i = static_cast<int>(to - from); i < split.gloss_rows; ++i) add(PanelRowKind::Gloss, "");
+  }
+
+  if (!content.kept.empty()) add(PanelRowKind::Note, panel_text(content.kept));
   add(PanelRowKind::Status, panel_text(content.status));
   for (const char* help : kHelp) add(PanelRowKind::Help, panel_text(help));
 
@@ -116,19 +173,33 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
   return out;
 }
 
-ArgbImage panel_of(const PanelContent& content, int height) {
+ArgbImage blank_panel(int height) {
   ArgbImage panel;
   panel.width = kPanelWidth;
   panel.height = std::max(height, 0);
   panel.pixels.assign(static_cast<size_t>(panel.width) * panel.height, kBlack);
-  const std::vector<PanelRow> rows = panel_rows(content, panel.height / kPanelRowHeight);
+  return panel;
+}
+
+std::pair<int, int> redraw_panel(ArgbImage& panel, const std::vector<PanelRow>& drawn,
+                                 const std::vector<PanelRow>& rows) {
+  int first = 0, end = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const RowColours colours = colours_of(rows[i].kind);
     const int top = static_cast<int>(i) * kPanelRowHeight;
+    if ((i < drawn.size() && drawn[i] == rows[i]) || top + kPanelRowHeight > panel.height) continue;
+    const RowColours colours = colours_of(rows[i].kind);
     std::fill_n(panel.pixels.begin() + static_cast<ptrdiff_t>(top) * panel.width,
                 static_cast<ptrdiff_t>(kPanelRowHeight) * panel.width, colours.paper);
     draw_text(panel, 0, top, rows[i].text, colours.ink);
+    if (first == end) first = static_cast<int>(i);
+    end = static_cast<int>(i) + 1;
   }
+  return {first, end};
+}
+
+ArgbImage panel_of(const PanelContent& content, int height) {
+  ArgbImage panel = blank_panel(height);
+  redraw_panel(panel, {}, panel_rows(content, panel.height / kPanelRowHeight));
   return panel;
 }
 

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/teaching_view.h"
@@ -30,35 +31,62 @@ inline constexpr int kPanelColumns = 64;
 inline constexpr int kPanelGlyphWidth = 8, kPanelRowHeight = 16;
 inline constexpr int kPanelWidth = kPanelColumns * kPanelGlyphWidth;
 // The rows under the source: the calls the view gives, at most eight, the
-// English of the texts on the screen, the history's place, the key help.
+// English of the texts on the screen (two rows at least, and as many more
+// as they need while the source keeps kPanelLeastSourceRows), the history's
+// place, the key help.
 inline constexpr int kPanelCallRows = 8;
 inline constexpr int kPanelGlossRows = 2;
-inline constexpr int kPanelHelpRows = 3;
+inline constexpr int kPanelLeastSourceRows = 7;
+inline constexpr int kPanelHelpRows = 4;
+// The last glyph of a line too long for the panel, saying that it goes on:
+// the right arrow of code page 866.
+inline constexpr char kPanelGoesOn = '\x1A';
 
 // What the panel shows, as the teaching view gives it.
 struct PanelContent {
-  SourcePlace place;
-  std::string_view source;          // the text of place.file, empty when the sources do not hold it
-  std::vector<std::string> calls;   // latest first
-  std::vector<std::string> glosses;
-  std::string status;               // while held, where the history stands; else empty
+  SourcePlace place{};
+  std::string_view source{};          // the text of place.file, empty when the sources do not hold it
+  std::vector<std::string> calls{};   // latest first
+  std::vector<std::string> glosses{}; // in the order their texts stand on the screen
+  std::string status{};               // while held, where the history stands; else empty
+  bool waiting = false;               // the program waits at the latest call
+  std::string kept{};                 // what the history dropped, when it dropped pictures; else empty
+  size_t gloss_page = 0;              // the glosses' page shown when they take more than one: 0 the last, 1 the one before, ... (counted round)
 };
 
 // How a row is drawn: its paper and its ink.
-enum class PanelRowKind { Header, Source, Current, LatestCall, Call, Gloss, Status, Help };
+enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Gloss, Note, Status, Help };
 
 struct PanelRow {
   PanelRowKind kind;
   std::string text;  // CP866 codes, a glyph each, at most kPanelColumns
+  bool operator==(const PanelRow&) const = default;
 };
 
 // The panel's `rows` rows, top to bottom: the file's path; the source
 // lines around the call's line, numbered, that line centred where the
-// file allows and marked Current; the calls, the latest first; the
-// glosses; the status; the key help. Lines too long for the panel are cut.
+// file allows and marked Current; the calls, the latest first, marked
+// Waiting while the program waits at it; the glosses, a page of them at a
+// time when they do not fit (the last of them first, since a console's
+// newest line is at the bottom), the page's last row saying which; what the
+// history dropped, when it did; the status; the key help. A line too long
+// for the panel ends in kPanelGoesOn.
 std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
 
-// The panel's pixels, kPanelWidth x `height`: its rows, a row a glyph high.
+// How many pages the glosses take in a panel of `rows` rows: 1 when they fit.
+size_t gloss_pages(const PanelContent& content, int rows);
+
+// A panel kPanelWidth x `height` with no row drawn yet: black.
+ArgbImage blank_panel(int height);
+
+// The rows of `panel` drawn anew where `rows` differ from `drawn`, the
+// rows it holds now (none on a blank panel), a row a glyph high on a paper
+// of its kind; gives the first row drawn and one past the last (the same
+// when none was), so that only they need to be shown again.
+std::pair<int, int> redraw_panel(ArgbImage& panel, const std::vector<PanelRow>& drawn,
+                                 const std::vector<PanelRow>& rows);
+
+// The panel's pixels, kPanelWidth x `height`: its rows, drawn on a blank panel.
 ArgbImage panel_of(const PanelContent& content, int height);
 
 // Where the picture and the panel go in a drawable.

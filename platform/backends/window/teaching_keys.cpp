@@ -1,5 +1,6 @@
 #include "backends/window/teaching_keys.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace rc {
@@ -11,7 +12,36 @@ std::string speed_text(double speed) {
   std::snprintf(text, sizeof text, "%g", speed);
   return text;
 }
+
+// Page Up and Page Down move by the history's length over this.
+constexpr size_t kTenths = 10;
+// The most characters typed for a moment: a call's number of twenty digits
+// is past any run's.
+constexpr size_t kLongestMoment = 20;
 }  // namespace
+
+size_t tenth_away(const HistorySpan& span, bool back) {
+  const size_t step = std::max<size_t>(1, (span.end - span.first) / kTenths);
+  if (back) return span.shown - std::min(step, span.shown - span.first);
+  return std::min(span.end - 1, span.shown + step);
+}
+
+MomentEntry::Typed MomentEntry::type(char key) {
+  const bool starts = (key >= '0' && key <= '9') || key == '.';
+  if (text_.empty() && !starts) return {};
+  Typed typed{.taken = true, .target = std::nullopt};
+  switch (key) {
+    case '\r': typed.target = text_; break;
+    case 's': typed.target = text_ + "s"; break;
+    case '\b': text_.pop_back(); return typed;
+    case '\x1b': break;
+    default:
+      if (text_.size() < kLongestMoment) text_ += key;
+      return typed;
+  }
+  text_.clear();
+  return typed;
+}
 
 WindowTeaching::WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view,
                                WindowPresenter& presenter, WindowCapture& capture, const IndexedImage& live)
@@ -22,7 +52,9 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
   if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
   if (is_modifier(keysym)) return;
   if (controls_.paused()) {
+    if (type_moment(keysym)) return;
     // any other key lets the program go on, from the live point, and is not its own
+    forget_moment_typed();
     go_live();
     controls_.pause(false);
     swallow_text_ = true;
@@ -31,8 +63,10 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
   if (auto key = key_of(keysym)) controls_.give(*key);
 }
 
-// Works a teaching control; its state then shows in the title and on the badge.
+// Works a teaching control, which ends what was typed of a moment; its
+// state then shows in the title and on the badge.
 void WindowTeaching::teach(TeachingKey key) {
+  forget_moment_typed();
   switch (key) {
     case TeachingKey::Pause:
       go_live();
@@ -58,6 +92,17 @@ void WindowTeaching::teach(TeachingKey key) {
       if (view_.go(view_.span().first)) show_moment();
       break;
     case TeachingKey::Live: go_live(); break;
+    case TeachingKey::TenthBack:
+    case TeachingKey::TenthForward:
+      if (const HistorySpan span = view_.span(); !span.empty()) {
+        const bool back = key == TeachingKey::TenthBack;
+        bool moved = view_.go(tenth_away(span, back));
+        // where thinning let a long stretch go, the picture kept before the
+        // one aimed at may be the one shown: forward then goes to the next kept
+        if (!back && view_.in_history() && view_.span().shown == span.shown) moved = view_.forward();
+        if (moved) show_moment();
+      }
+      break;
     case TeachingKey::SourcePanel: presenter_.toggle_panel(); break;
     case TeachingKey::SavePicture: capture_.save_picture(live_); return show_state();
     case TeachingKey::Record: capture_.toggle_recording(live_); return show_state();
@@ -69,6 +114,39 @@ void WindowTeaching::teach(TeachingKey key) {
   // with Ctrl or Alt held, the desktop may still type the key's character
   swallow_text_ = true;
   show_state();
+}
+
+// A key typing a moment while held with the panel shown: the panel's
+// status shows what is typed, and once it is ended the moment is shown
+// (the panel then says its call and its line), or the status says that
+// the history holds none there. True when the key was one of the entry's.
+bool WindowTeaching::type_moment(const SDL_Keysym& keysym) {
+  if (!presenter_.panel_shown()) return false;
+  const std::optional<char> key = moment_key_of(keysym);
+  if (!key) return false;
+  const MomentEntry::Typed typed = entry_.type(*key);
+  if (!typed.taken) return false;
+  swallow_text_ = true;
+  std::string said;
+  if (!typed.target) {
+    if (!entry_.text().empty()) said = "go to: " + entry_.text() + "_    Enter: that call, s: that time";
+  } else if (view_.go_to(*typed.target)) {
+    show_moment();
+  } else {
+    said = "no moment at " + *typed.target + " in the history";
+  }
+  moment_said_ = !said.empty();
+  presenter_.show_typed(std::move(said));
+  show_state();
+  return true;
+}
+
+// What was typed of a moment, and what came of it, is no longer shown.
+void WindowTeaching::forget_moment_typed() {
+  entry_.clear();
+  if (!moment_said_) return;
+  moment_said_ = false;
+  presenter_.show_typed("");
 }
 
 void WindowTeaching::text(const char* utf8) {
@@ -93,10 +171,7 @@ void WindowTeaching::show_state() {
 
 // Shows the picture of the moment the view stands at: the history's, or
 // the live one; the panel and the badge follow.
-void WindowTeaching::show_moment() {
-  presenter_.show(view_.in_history() ? view_.picture() : live_);
-  presenter_.panel_changed();
-}
+void WindowTeaching::show_moment() { presenter_.show(view_.in_history() ? view_.picture() : live_); }
 
 // The live picture again, before the program is let go.
 void WindowTeaching::go_live() {

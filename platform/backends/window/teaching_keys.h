@@ -6,6 +6,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "backends/controls.h"
@@ -17,6 +19,34 @@
 
 namespace rc {
 
+// Where Page Up (`back`) or Page Down goes from the moment shown: a tenth
+// of the history's pictures that way, one at least, and no further than
+// its oldest or newest picture.
+size_t tenth_away(const HistorySpan& span, bool back);
+
+// What is typed into the source panel, while held, to go to a moment of
+// the history: a call's number then Enter, or a program time in seconds
+// (digits and a decimal point) then `s`. Backspace takes back the last
+// character, Esc clears them.
+class MomentEntry {
+ public:
+  struct Typed {
+    bool taken = false;                 // false: the key is none of the entry's, and does what it did
+    std::optional<std::string> target;  // once ended: "2113", "12.5s"
+  };
+  // Takes a key as moment_key_of() gives it. With nothing typed yet only a
+  // digit or a decimal point is taken, so that Enter, Esc and the others
+  // still let a held program go on.
+  Typed type(char key);
+  // What is typed so far.
+  const std::string& text() const { return text_; }
+  // Forgets what is typed.
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
 class WindowTeaching {
  public:
   // The keys work `controls` and the history of `view`, shown through
@@ -25,7 +55,8 @@ class WindowTeaching {
   WindowTeaching(std::string program, TeachingControls& controls, TeachingView& view, WindowPresenter& presenter,
                  WindowCapture& capture, const IndexedImage& live);
 
-  // A key pressed: a teaching control's, else the program's.
+  // A key pressed: a teaching control's, while held with the panel shown
+  // one typing a moment to go to, else the program's.
   void key_down(const SDL_Keysym& keysym);
   // Text typed, as keys for the program; none of the text that a teaching
   // control's key-down typed, nor of a key that let a held program go on.
@@ -40,6 +71,8 @@ class WindowTeaching {
 
  private:
   void teach(TeachingKey key);
+  bool type_moment(const SDL_Keysym& keysym);
+  void forget_moment_typed();
   void show_moment();
   void go_live();
 
@@ -50,6 +83,8 @@ class WindowTeaching {
   WindowCapture& capture_;
   const IndexedImage& live_;
   bool swallow_text_ = false;
+  MomentEntry entry_;
+  bool moment_said_ = false;  // the panel's status says what is typed, or what came of it
 };
 
 }  // namespace rc

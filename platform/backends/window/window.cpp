@@ -155,7 +155,7 @@ class WindowBackend final : public Backend {
         timeout = std::max(0, static_cast<int>(left + 0.5));
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, capture_.wait_ms(timeout))) {
+      if (SDL_WaitEventTimeout(&event, parts_->presenter.wait_ms(capture_.wait_ms(timeout)))) {
         do {
           if (event.type == end_event_) return;
           if (event.type == frame_event_) frame_waiting = true;
@@ -163,6 +163,7 @@ class WindowBackend final : public Backend {
         } while (SDL_PollEvent(&event));
       }
       if (capture_.notice_ended()) parts_->teaching.show_state();
+      if (parts_->presenter.turn_gloss_page()) parts_->presenter.present();
       if (frame_waiting && Milliseconds(Clock::now() - last_present).count() >= kFrameMs) {
         present_latest();
         frame_waiting = false;
