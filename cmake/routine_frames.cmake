@@ -36,9 +36,18 @@ function(rasterclass_routine_frames target)
       set_property(TARGET ${current} PROPERTY CXX_COMPILER_LAUNCHER
                    ${Python3_EXECUTABLE} ${rasterclass_routine_frames_tool} --root ${PROJECT_SOURCE_DIR}
                    --routines-from ${callable} --)
+      # a relative source would be taken from the folder calling this, not
+      # the target's, and the objects would not be made again when the tool changes
       get_target_property(sources ${current} SOURCES)
-      if(sources)
-        set_source_files_properties(${sources} TARGET_DIRECTORY ${current} PROPERTIES
+      set(absolute "")
+      foreach(source IN LISTS sources)
+        if(NOT source MATCHES "^\\$<")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE source)
+          list(APPEND absolute "${source}")
+        endif()
+      endforeach()
+      if(absolute)
+        set_source_files_properties(${absolute} TARGET_DIRECTORY ${current} PROPERTIES
                                     OBJECT_DEPENDS ${rasterclass_routine_frames_tool})
       endif()
     endif()
