@@ -16,18 +16,18 @@ std::vector<ActiveRoutine> g_grown_frames;
 
 // Constant-initialized, so that a routine that runs before main (a static
 // object's constructor) finds it ready.
-RoutineStackState g_routine_stack{g_first_frames, g_first_frames, g_first_frames, kFirstCapacity, 0};
+RoutineStackState g_routine_stack{g_first_frames, 0, 0, kFirstCapacity, 0};
 
 namespace {
 // The limit for the deepest and the room as they stand.
-void set_limit(RoutineStackState& s) { s.limit = s.frames + std::min(s.high, s.capacity - 1); }
+void set_limit(RoutineStackState& s) { s.limit = std::min(s.high, s.capacity - 1); }
 }  // namespace
 
 // Doubles the room when it is full; a recursion that ends in runtime
 // error 202 nests a few million deep at most, within the program's stack.
-ActiveRoutine* deeper_routine_stack() {
+void deeper_routine_stack() {
   RoutineStackState& s = g_routine_stack;
-  const uint32_t depth = routine_depth() + 1;
+  const uint32_t depth = s.depth + 1;
   if (depth >= s.capacity) {
     std::vector<ActiveRoutine> grown(size_t{s.capacity} * 2);
     std::copy(s.frames, s.frames + s.capacity, grown.begin());
@@ -35,15 +35,13 @@ ActiveRoutine* deeper_routine_stack() {
     s.frames = g_grown_frames.data();
     s.capacity = static_cast<uint32_t>(g_grown_frames.size());
   }
-  s.top = s.frames + depth - 1;
   s.high = std::max(s.high, depth);
   set_limit(s);
-  return s.frames + depth;
 }
 
 void reset_routine_high() {
   RoutineStackState& s = g_routine_stack;
-  s.high = routine_depth();
+  s.high = s.depth;
   set_limit(s);
 }
 

@@ -13,9 +13,9 @@
 // A routine that calls nothing that could write a trace line is never on
 // the stack at a call or a wait, and is left out. The platform's own functions and the standard
 // library's are never on it. A routine's call costs a comparison and a
-// few stores: its frame and the top of the stack; only a call deeper than
-// any since the watchers last looked (session/routine_log.h) also notes
-// how deep it went, out of line.
+// few stores: its frame and the depth; only a call deeper than any since
+// the watchers last looked (session/routine_log.h) also notes how deep it
+// went, out of line.
 //
 // The program's thread alone writes it; another thread reads what the
 // watchers hand over.
@@ -39,53 +39,62 @@ struct ActiveRoutine {
   unsigned line;
 };
 
-// The stack as the frames reach it.
+// The stack as the frames reach it. It counts frames rather than pointing
+// at them, so that a routine's depth names its frame wherever the room has
+// moved to as the stack grew.
 struct RoutineStackState {
-  // frames[1] to top are the active routines, outermost first; frames[0]
-  // takes the lines of calls made outside every routine
-  ActiveRoutine* top;
-  // a frame past this one is deeper than `high`, or past the room
-  ActiveRoutine* limit;
+  // frames[1] to frames[depth] are the active routines, outermost first;
+  // frames[0] takes the lines of calls made outside every routine
   ActiveRoutine* frames;
+  uint32_t depth;
+  // a depth past this one is deeper than `high`, or past the room
+  uint32_t limit;
   uint32_t capacity;  // frames has room for frames[0] to frames[capacity - 1]
   uint32_t high;      // the deepest depth since it was last reset
 };
 extern RoutineStackState g_routine_stack;
 
-// The frame one past the top, when it is past the limit: notes the new
-// deepest, and makes room when the stack is full.
-[[gnu::cold]] ActiveRoutine* deeper_routine_stack();
+// Makes room for the frame one past the top, when it is past the limit,
+// and notes the new deepest.
+[[gnu::cold]] void deeper_routine_stack();
 // Sets the deepest since now to the depth now.
 void reset_routine_high();
 
-// `routine` begins: it is on the stack until it leaves.
-inline void enter_routine(const Routine& routine) {
+// `routine` begins: it is on the stack until it leaves. Gives its depth,
+// by which the routine's own calls and its leaving reach its frame: the
+// routine keeps it in a register, so neither of them loads the top of the
+// stack, and its leaving waits on no load at all.
+inline uint32_t enter_routine(const Routine& routine) {
   RoutineStackState& s = g_routine_stack;
-  ActiveRoutine* top = s.top + 1;
-  if (top > s.limit) [[unlikely]] top = deeper_routine_stack();
-  *top = ActiveRoutine{&routine, routine.line};
-  s.top = top;
+  const uint32_t depth = s.depth + 1;
+  if (depth > s.limit) [[unlikely]] deeper_routine_stack();
+  s.frames[depth] = ActiveRoutine{&routine, routine.line};
+  s.depth = depth;
+  return depth;
 }
 
-// The innermost routine leaves.
-inline void leave_routine() { --g_routine_stack.top; }
+// The routine entered at `depth` leaves.
+inline void leave_routine(uint32_t depth) { g_routine_stack.depth = depth - 1; }
 
-// Leaves the innermost routine as it goes: made in the block of a return,
-// it leaves once the return's value is made, and the calls that make it
-// ran inside the routine.
+// Leaves the routine entered at `depth` as it goes: made in the block of a
+// return, it leaves once the return's value is made, and the calls that
+// make it ran inside the routine.
 struct RoutineLeave {
-  RoutineLeave() = default;
-  ~RoutineLeave() { leave_routine(); }
+  explicit RoutineLeave(uint32_t depth) : depth(depth) {}
+  ~RoutineLeave() { leave_routine(depth); }
   RoutineLeave(const RoutineLeave&) = delete;
   RoutineLeave& operator=(const RoutineLeave&) = delete;
+  uint32_t depth;
 };
 
-// The innermost routine now stands at `line`.
-inline void routine_line(unsigned line) { g_routine_stack.top->line = line; }
+// The routine entered at `depth` now stands at `line`.
+inline void routine_line(uint32_t depth, unsigned line) { g_routine_stack.frames[depth].line = line; }
+
+// The innermost routine now stands at `line`: for a call whose caller does
+// not know its own depth (a lambda's, a service's).
+inline void routine_line(unsigned line) { routine_line(g_routine_stack.depth, line); }
 
 // How many of the program's routines are active now (program_main counts 1).
-inline uint32_t routine_depth() {
-  return static_cast<uint32_t>(g_routine_stack.top - g_routine_stack.frames);
-}
+inline uint32_t routine_depth() { return g_routine_stack.depth; }
 
 }  // namespace rc

@@ -276,14 +276,19 @@ def rewritten(text, path, root, names):
     table = []
     for number, (name, body, end) in enumerate(found):
         table.append("{%s, %s, %d}" % (c_string(routine_name(tokens, name)), c_string(relative), tokens[name].line))
-        insertions.append((tokens[body].end, 0, " rc::enter_routine(rc_routines_[%d]);" % number))
-        insertions.append((tokens[end].start, 0, "rc::leave_routine(); "))
+        insertions.append((tokens[body].end, 0, " const uint32_t rc_depth_ = rc::enter_routine(rc_routines_[%d]);" % number))
+        insertions.append((tokens[end].start, 0, "rc::leave_routine(rc_depth_); "))
         # the routine leaves once its value is made, as a block's object goes
         for start, semicolon in returns(tokens, body + 1, end):
-            insertions.append((tokens[start].start, 1, "{ rc::RoutineLeave rc_leave_; "))
+            insertions.append((tokens[start].start, 1, "{ rc::RoutineLeave rc_leave_{rc_depth_}; "))
             insertions.append((tokens[semicolon].end, 0, " }"))
+        # a call in a lambda's or a local type's body cannot see the
+        # routine's depth, and stores its line in the innermost frame
+        nested = nested_bodies(tokens, body + 1, end)
         for call, closing in calls(tokens, body + 1, end, names):
-            insertions.append((tokens[call].start, 1, "(rc::routine_line(%d), " % tokens[call].line))
+            inside = any(opening < call < closed for opening, closed in nested)
+            frame = "" if inside else "rc_depth_, "
+            insertions.append((tokens[call].start, 1, "(rc::routine_line(%s%d), " % (frame, tokens[call].line)))
             insertions.append((tokens[closing].end, 0, ")"))
     pieces = []
     position = 0

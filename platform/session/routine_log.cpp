@@ -86,7 +86,7 @@ void DepthSeries::add(double at, uint32_t low, uint32_t high) {
 
 // The routines a run before left by an exception are gone with that run.
 RoutineLog::RoutineLog() {
-  g_routine_stack.top = g_routine_stack.frames;
+  g_routine_stack.depth = 0;
   reset_routine_high();
 }
 
