@@ -111,6 +111,27 @@ TEST(SourcePanel, ListsTheCallsLatestFirstThenGlossesStatusAndKeys) {
   EXPECT_NE(help.back().text.find("Ctrl+S"), std::string::npos);
 }
 
+// The routines stand under the calls, innermost first, a recursion one
+// row with its count in ASCII; the first row gives the run's deepest, and
+// the last the rows that do not fit. The source gives up their rows.
+TEST(SourcePanel, ShowsTheRoutinesInnermostFirstUnderTheCalls) {
+  const std::vector<StackRow> stack = {{"StopsScan", "f.cpp", 165, 1}, {"Link4", "f.cpp", 112, 2401},
+                                       {"SeedFillScreen", "f.cpp", 215, 1}, {"program_main", "f.cpp", 240, 1}};
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = numbered_source(40),
+                             .calls = {"putpixel 1 2 3"}, .stack = stack, .deepest = 2403};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  const std::vector<std::string> want = {"StopsScan at 165, deepest 2,403", "Link4 x 2,401 at 112",
+                                         "SeedFillScreen at 215 (1 more to program_main)"};
+  std::vector<std::string> shown;
+  for (const PanelRow& row : rows_of(PanelRowKind::Routine, rows)) shown.push_back(row.text);
+  EXPECT_EQ(shown, want);
+  const auto first = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Routine; });
+  EXPECT_EQ((first - 1)->kind, PanelRowKind::Call) << "right under the calls";
+  EXPECT_EQ(rows_of(PanelRowKind::Source, rows).size() + rows_of(PanelRowKind::Current, rows).size(),
+            size_t(kSourceRows - kPanelStackRows));
+}
+
 // Before any call, or for a file the sources do not hold, the header says
 // so and no line is highlighted.
 TEST(SourcePanel, SaysWhenThereIsNoSourceToShow) {

@@ -178,9 +178,6 @@ bool TeachingView::go_to(std::string_view text) {
 
 void TeachingView::go_live() { in_history_ = false; }
 
-namespace {
-
-// A count in threes: "2,113".
 std::string grouped(uint64_t count) {
   const std::string digits = std::to_string(count);
   constexpr size_t kGroup = 3;
@@ -191,8 +188,6 @@ std::string grouped(uint64_t count) {
   }
   return text;
 }
-
-}  // namespace
 
 std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   // calls after the moment shown do not count

@@ -48,6 +48,9 @@ struct MomentTarget {
 // it are allowed; no sign, no exponent).
 std::optional<MomentTarget> read_moment_target(std::string_view text);
 
+// A count in threes, as the views write counts: "2,113".
+std::string grouped(uint64_t count);
+
 // A row of the stack as both views label it: "Link4", or "Link4 × 2,401"
 // for a row that folds 2,401 frames.
 std::string routine_label(const StackRow& row);

@@ -197,7 +197,9 @@ void WindowPresenter::update_panel(int height) {
                              .status = typed_.empty() ? history_status() : typed_,
                              .waiting = view_.waiting(),
                              .kept = view_.kept_note(),
-                             .gloss_page = gloss_page_};
+                             .gloss_page = gloss_page_,
+                             .stack = view_.stack(),
+                             .deepest = view_.deepest()};
   const int rows = height / kPanelRowHeight;
   gloss_paged_ = gloss_pages(content, rows) > 1;
   std::vector<PanelRow> shown = panel_rows(content, rows);

@@ -29,6 +29,7 @@ RowColours colours_of(PanelRowKind kind) {
     case PanelRowKind::LatestCall: return {kBlack, kYellow};
     case PanelRowKind::Waiting: return {kYellow, kBlack};
     case PanelRowKind::Call: return {kBlack, kGrey};
+    case PanelRowKind::Routine: return {kBlack, kWhite};
     case PanelRowKind::Gloss: return {kBlack, kLightGreen};
     case PanelRowKind::Note: return {kDarkGrey, kYellow};
     case PanelRowKind::Status: return {kDarkGrey, kWhite};
@@ -88,6 +89,20 @@ std::string latest_call_text(const std::string& call, bool waiting) {
   return (delay ? "> waiting: " : "> waiting for a key: ") + call;
 }
 
+// A routine's row: "Link4 x 2,401 at 111", the times sign of the view's
+// label an x, since code page 866 has none.
+std::string routine_row_text(const StackRow& row) {
+  std::string label = routine_label(row);
+  const std::string times = "\u00d7";
+  if (const size_t at = label.find(times); at != std::string::npos) label.replace(at, times.size(), "x");
+  return label + " at " + std::to_string(row.line);
+}
+
+// The rows the routines take: none while there are none.
+int stack_rows_of(const PanelContent& content) {
+  return std::min(kPanelStackRows, static_cast<int>(content.stack.size()));
+}
+
 // How a panel's rows fall: those of the source, those of the glosses, and
 // how many glosses a page of them holds.
 struct PanelSplit {
@@ -98,7 +113,7 @@ struct PanelSplit {
 };
 
 PanelSplit split_of(const PanelContent& content, int rows) {
-  const int fixed = 1 + kPanelCallRows + (content.kept.empty() ? 0 : 1) + 1 + kPanelHelpRows;
+  const int fixed = 1 + kPanelCallRows + stack_rows_of(content) + (content.kept.empty() ? 0 : 1) + 1 + kPanelHelpRows;
   const int most_glosses = std::max(kPanelGlossRows, rows - fixed - kPanelLeastSourceRows);
   const size_t glosses = content.glosses.size();
   PanelSplit split{};
@@ -151,6 +166,15 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
       add(content.waiting ? PanelRowKind::Waiting : PanelRowKind::LatestCall,
           panel_text(latest_call_text(content.calls[0], content.waiting)));
     else add(PanelRowKind::Call, panel_text("  " + content.calls[i]));
+  }
+
+  const size_t routines = static_cast<size_t>(stack_rows_of(content));
+  for (size_t i = 0; i < routines; ++i) {
+    std::string text = routine_row_text(content.stack[i]);
+    if (i == 0) text += ", deepest " + grouped(content.deepest);
+    if (i + 1 == routines && content.stack.size() > routines)
+      text += " (" + std::to_string(content.stack.size() - routines) + " more to " + content.stack.back().function + ")";
+    add(PanelRowKind::Routine, panel_text(text));
   }
 
   // pages count up from the screen's bottom, where a console's newest line stands

@@ -38,6 +38,9 @@ inline constexpr int kPanelCallRows = 8;
 inline constexpr int kPanelGlossRows = 2;
 inline constexpr int kPanelLeastSourceRows = 7;
 inline constexpr int kPanelHelpRows = 4;
+// The routines the program stands in, innermost first, under the calls:
+// this many rows at most, and none while the view knows no routine.
+inline constexpr int kPanelStackRows = 3;
 // The last glyph of a line too long for the panel, saying that it goes on:
 // the right arrow of code page 866.
 inline constexpr char kPanelGoesOn = '\x1A';
@@ -52,10 +55,12 @@ struct PanelContent {
   bool waiting = false;               // the program waits at the latest call
   std::string kept{};                 // what the history dropped, when it dropped pictures; else empty
   size_t gloss_page = 0;              // the glosses' page shown when they take more than one: 0 the last, 1 the one before, ... (counted round)
+  std::vector<StackRow> stack{};      // the program's routines, innermost first
+  uint32_t deepest = 0;               // the deepest the routines have nested in this run
 };
 
 // How a row is drawn: its paper and its ink.
-enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Gloss, Note, Status, Help };
+enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Routine, Gloss, Note, Status, Help };
 
 struct PanelRow {
   PanelRowKind kind;
@@ -66,7 +71,11 @@ struct PanelRow {
 // The panel's `rows` rows, top to bottom: the file's path; the source
 // lines around the call's line, numbered, that line centred where the
 // file allows and marked Current; the calls, the latest first, marked
-// Waiting while the program waits at it; the glosses, a page of them at a
+// Waiting while the program waits at it; the routines the program stands
+// in, innermost first, each with its line, a recursion folded into one
+// row with its count ("Link4 x 2,401", since the font has no times sign),
+// the first with the deepest of the run and the last, when more do not
+// fit, with how many rows are left out; the glosses, a page of them at a
 // time when they do not fit (the last of them first, since a console's
 // newest line is at the bottom), the page's last row saying which; what the
 // history dropped, when it did; the status; the key help. A line too long
