@@ -132,6 +132,19 @@ TEST(SourcePanel, ShowsTheRoutinesInnermostFirstUnderTheCalls) {
             size_t(kSourceRows - kPanelStackRows));
 }
 
+// The strip darkens with the depth of each stretch of time and marks the
+// deepest with a full block; program_main alone stays blank.
+TEST(SourcePanel, DrawsTheDepthOverTimeAsAStripOfShades) {
+  const std::vector<DepthSpan> spans = {{0, 100, 1, 1}, {100, 200, 2, 500}, {200, 300, 400, 1000}, {300, 400, 1, 2}};
+  EXPECT_EQ(depth_strip(spans, 4), " \xB1\xDB\xB0");
+  EXPECT_EQ(depth_strip({}, 4), "");
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .stack = {{"program_main", "f.cpp", 9, 1}}, .deepest = 1000,
+                             .depths = spans};
+  const std::vector<PanelRow> depth = rows_of(PanelRowKind::Depth, panel_rows(content, kRows));
+  ASSERT_EQ(depth.size(), 1u);
+  EXPECT_EQ(depth[0].text, depth_strip(spans, kPanelColumns));
+}
+
 // Before any call, or for a file the sources do not hold, the header says
 // so and no line is highlighted.
 TEST(SourcePanel, SaysWhenThereIsNoSourceToShow) {

@@ -199,7 +199,8 @@ void WindowPresenter::update_panel(int height) {
                              .kept = view_.kept_note(),
                              .gloss_page = gloss_page_,
                              .stack = view_.stack(),
-                             .deepest = view_.deepest()};
+                             .deepest = view_.deepest(),
+                             .depths = view_.depth_series()};
   const int rows = height / kPanelRowHeight;
   gloss_paged_ = gloss_pages(content, rows) > 1;
   std::vector<PanelRow> shown = panel_rows(content, rows);

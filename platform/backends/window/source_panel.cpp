@@ -1,6 +1,7 @@
 #include "backends/window/source_panel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cp866.h"
 
@@ -30,6 +31,7 @@ RowColours colours_of(PanelRowKind kind) {
     case PanelRowKind::Waiting: return {kYellow, kBlack};
     case PanelRowKind::Call: return {kBlack, kGrey};
     case PanelRowKind::Routine: return {kBlack, kWhite};
+    case PanelRowKind::Depth: return {kBlack, kLightGreen};
     case PanelRowKind::Gloss: return {kBlack, kLightGreen};
     case PanelRowKind::Note: return {kDarkGrey, kYellow};
     case PanelRowKind::Status: return {kDarkGrey, kWhite};
@@ -98,9 +100,10 @@ std::string routine_row_text(const StackRow& row) {
   return label + " at " + std::to_string(row.line);
 }
 
-// The rows the routines take: none while there are none.
+// The rows the routines take, their depth strip with them: none while
+// there are none.
 int stack_rows_of(const PanelContent& content) {
-  return std::min(kPanelStackRows, static_cast<int>(content.stack.size()));
+  return std::min(kPanelStackRows, static_cast<int>(content.stack.size())) + (content.depths.empty() ? 0 : 1);
 }
 
 // How a panel's rows fall: those of the source, those of the glosses, and
@@ -132,6 +135,35 @@ PanelSplit split_of(const PanelContent& content, int rows) {
 }
 
 }  // namespace
+
+std::string depth_strip(const std::vector<DepthSpan>& spans, int columns) {
+  if (spans.empty() || columns <= 0) return "";
+  // code page 866's blank, light, medium and dark shades, and its full block
+  constexpr char kShades[] = {' ', '\xB0', '\xB1', '\xB2'};
+  constexpr char kDeepest = '\xDB';
+  constexpr uint32_t kShadeCount = sizeof kShades;
+  const double from = spans.front().from_ms, to = std::max(spans.back().to_ms, from + 1);
+  uint32_t deepest = 0;
+  for (const DepthSpan& span : spans) deepest = std::max(deepest, span.high);
+  // where a time falls among the columns; a span ending on a column's
+  // start stops short of that column
+  const auto place = [&](double ms) { return (ms - from) / (to - from) * columns; };
+  std::vector<uint32_t> column_high(static_cast<size_t>(columns), 0);
+  for (const DepthSpan& span : spans) {
+    const int first = std::clamp(static_cast<int>(place(span.from_ms)), 0, columns - 1);
+    const int last = std::clamp(static_cast<int>(std::ceil(place(span.to_ms))) - 1, first, columns - 1);
+    for (int c = first; c <= last; ++c)
+      column_high[static_cast<size_t>(c)] = std::max(column_high[static_cast<size_t>(c)], span.high);
+  }
+  std::string strip;
+  for (const uint32_t high : column_high) {
+    // program_main alone is no depth to show
+    if (high == deepest && deepest > 1) strip += kDeepest;
+    else if (high <= 1) strip += kShades[0];
+    else strip += kShades[1 + (high - 1) * (kShadeCount - 1) / deepest];
+  }
+  return strip;
+}
 
 size_t gloss_pages(const PanelContent& content, int rows) { return split_of(content, rows).pages; }
 
@@ -168,7 +200,7 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
     else add(PanelRowKind::Call, panel_text("  " + content.calls[i]));
   }
 
-  const size_t routines = static_cast<size_t>(stack_rows_of(content));
+  const size_t routines = std::min(static_cast<size_t>(kPanelStackRows), content.stack.size());
   for (size_t i = 0; i < routines; ++i) {
     std::string text = routine_row_text(content.stack[i]);
     if (i == 0) text += ", deepest " + grouped(content.deepest);
@@ -176,6 +208,7 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
       text += " (" + std::to_string(content.stack.size() - routines) + " more to " + content.stack.back().function + ")";
     add(PanelRowKind::Routine, panel_text(text));
   }
+  if (!content.depths.empty()) add(PanelRowKind::Depth, depth_strip(content.depths, kPanelColumns));
 
   // pages count up from the screen's bottom, where a console's newest line stands
   const size_t page = content.gloss_page % split.pages, to = content.glosses.size() - page * split.per_page;

@@ -57,10 +57,11 @@ struct PanelContent {
   size_t gloss_page = 0;              // the glosses' page shown when they take more than one: 0 the last, 1 the one before, ... (counted round)
   std::vector<StackRow> stack{};      // the program's routines, innermost first
   uint32_t deepest = 0;               // the deepest the routines have nested in this run
+  std::vector<DepthSpan> depths{};    // the depth over program time, for the strip under the routines
 };
 
 // How a row is drawn: its paper and its ink.
-enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Routine, Gloss, Note, Status, Help };
+enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Routine, Depth, Gloss, Note, Status, Help };
 
 struct PanelRow {
   PanelRowKind kind;
@@ -75,12 +76,20 @@ struct PanelRow {
 // in, innermost first, each with its line, a recursion folded into one
 // row with its count ("Link4 x 2,401", since the font has no times sign),
 // the first with the deepest of the run and the last, when more do not
-// fit, with how many rows are left out; the glosses, a page of them at a
+// fit, with how many rows are left out; the depth strip (depth_strip),
+// while the run has sampled its depth; the glosses, a page of them at a
 // time when they do not fit (the last of them first, since a console's
 // newest line is at the bottom), the page's last row saying which; what the
 // history dropped, when it did; the status; the key help. A line too long
 // for the panel ends in kPanelGoesOn.
 std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
+
+// The depth over program time as a row of `columns` glyphs, the run's
+// start at the left and its latest sample at the right: each the deepest
+// of its stretch of time, in the shades of code page 866 from blank (none
+// deeper than program_main) to dark, a full block where the run was
+// deepest. Empty without spans.
+std::string depth_strip(const std::vector<DepthSpan>& spans, int columns);
 
 // How many pages the glosses take in a panel of `rows` rows: 1 when they fit.
 size_t gloss_pages(const PanelContent& content, int rows);
