@@ -140,9 +140,12 @@ TEST(SourcePanel, DrawsTheDepthOverTimeAsAStripOfShades) {
   EXPECT_EQ(depth_strip({}, 4), "");
   const PanelContent content{.place = {"prog/prog.cpp", 1}, .stack = {{"program_main", "f.cpp", 9, 1}}, .deepest = 1000,
                              .depths = spans};
-  const std::vector<PanelRow> depth = rows_of(PanelRowKind::Depth, panel_rows(content, kRows));
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  const std::vector<PanelRow> depth = rows_of(PanelRowKind::Depth, rows);
   ASSERT_EQ(depth.size(), 1u);
   EXPECT_EQ(depth[0].text, depth_strip(spans, kPanelColumns));
+  // a shallow stack keeps the routines' rows, blank, so the source stays put
+  EXPECT_EQ(rows_of(PanelRowKind::Routine, rows).size(), size_t(kPanelStackRows));
 }
 
 // Before any call, or for a file the sources do not hold, the header says

@@ -101,9 +101,10 @@ std::string routine_row_text(const StackRow& row) {
 }
 
 // The rows the routines take, their depth strip with them: none while
-// there are none.
+// there are none, and all of them however deep the program stands, so
+// that the source does not move as the recursion grows and shrinks.
 int stack_rows_of(const PanelContent& content) {
-  return std::min(kPanelStackRows, static_cast<int>(content.stack.size())) + (content.depths.empty() ? 0 : 1);
+  return (content.stack.empty() ? 0 : kPanelStackRows) + (content.depths.empty() ? 0 : 1);
 }
 
 // How a panel's rows fall: those of the source, those of the glosses, and
@@ -208,6 +209,8 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
       text += " (" + std::to_string(content.stack.size() - routines) + " more to " + content.stack.back().function + ")";
     add(PanelRowKind::Routine, panel_text(text));
   }
+  if (!content.stack.empty())
+    for (size_t i = routines; i < static_cast<size_t>(kPanelStackRows); ++i) add(PanelRowKind::Routine, "");
   if (!content.depths.empty()) add(PanelRowKind::Depth, depth_strip(content.depths, kPanelColumns));
 
   // pages count up from the screen's bottom, where a console's newest line stands

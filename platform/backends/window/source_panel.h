@@ -39,7 +39,7 @@ inline constexpr int kPanelGlossRows = 2;
 inline constexpr int kPanelLeastSourceRows = 7;
 inline constexpr int kPanelHelpRows = 4;
 // The routines the program stands in, innermost first, under the calls:
-// this many rows at most, and none while the view knows no routine.
+// this many rows, and none while the view knows no routine.
 inline constexpr int kPanelStackRows = 3;
 // The last glyph of a line too long for the panel, saying that it goes on:
 // the right arrow of code page 866.
