@@ -42,6 +42,16 @@ function watchForPicture(picture) {
   });
 }
 
+// Runs in the page before the frame watch (openPage): notes when
+// (performance.now) each frame came, in frameTimes, and when the run ended.
+// Its listener is the first, so a frame's time is noted before the watch
+// counts it.
+function clockFrames() {
+  window.frameTimes = [];
+  window.addEventListener("rc-frame", () => window.frameTimes.push(performance.now()));
+  window.addEventListener("rc-ended", () => { window.endedAt = performance.now(); });
+}
+
 // The page's teaching view at the start, as a link's query gives it: on is the page's default.
 const teachingQuery = (teaching) => (teaching ? {} : { teaching: 0 });
 
@@ -78,13 +88,16 @@ function demo(program, speed, teaching) {
   return {
     programMs,
     async measure(session) {
-      const page = await openPage(session, { program, keys, speed, ...teachingQuery(teaching) }, []);
+      const page = await openPage(session, { program, keys, speed, ...teachingQuery(teaching) }, [], [clockFrames]);
       // the run takes its nominal time: only what goes past that bounds a hang
       await page.waitForFunction(() => rcWatch.exitCode !== undefined, null, { timeout: programMs / speed + kHangMs });
-      const watch = await page.evaluate(() => rcWatch);
+      const { exitCode, realMs } = await page.evaluate(() => ({
+        exitCode: rcWatch.exitCode,
+        realMs: window.endedAt - window.frameTimes[0],
+      }));
       await page.close();
-      if (watch.exitCode !== 0) throw new Error(`${program} ended with exit code ${watch.exitCode}`);
-      return watch.endedAt - watch.firstAt;
+      if (exitCode !== 0) throw new Error(`${program} ended with exit code ${exitCode}`);
+      return realMs;
     },
   };
 }
@@ -99,11 +112,11 @@ function linkScreen1(asked) {
   return {
     programMs: programTimes("rasterfill", "xxx").keyWaits[0],
     async measure(session) {
-      const page = await openPage(session, { program: "rasterfill", speed: asked, teaching: 0 }, [triangle]);
+      const page = await openPage(session, { program: "rasterfill", speed: asked, teaching: 0 }, [triangle], [clockFrames]);
       await waitForPictures(page, [triangle], 1);
-      const watch = await page.evaluate(() => rcWatch);
+      const realMs = await page.evaluate(() => window.frameTimes[rcWatch.matchedFrames[0] - 1] - window.frameTimes[0]);
       await page.close();
-      return watch.matchedAt[0] - watch.firstAt;
+      return realMs;
     },
   };
 }

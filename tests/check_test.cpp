@@ -43,8 +43,12 @@ const std::string kChecker = std::string(RASTERCLASS_BIN_DIR) + "/rccheck";
 const std::string kExerciseWriter = std::string(RASTERCLASS_BIN_DIR) + "/rcexercise";
 // The checker's exit codes.
 constexpr int kSame = 0, kDiffers = 1, kDoesNotBuild = 2;
-// A submission's runs that hang are given this many seconds of real time.
-constexpr int kRealTimeLimit = 3;
+// A submission's runs that loop for ever are ended at this many seconds of
+// real time, where a test wants them ended.
+constexpr int kLoopLimit = 3;
+// Every other check's runs are given this many: the limit only bounds a hang,
+// since a loaded machine can take longer than the loop limit over runs that end.
+constexpr int kHangBound = 120;
 // The most memory the checker may have held at once: a few tens of
 // megabytes, never what a run wrote.
 constexpr long kCheckerPeakMb = 256;
@@ -131,10 +135,10 @@ Check run_tool(const std::string& program, const std::vector<std::string>& argum
 }
 
 // Runs the checker with these arguments and further NAME=VALUE variables,
-// its output into `work`.
+// its output into `work`, a submission's runs given `real_seconds` together.
 Check run_checker(const fs::path& work, std::vector<std::string> arguments,
-                  const std::vector<std::string>& variables = {}) {
-  arguments.insert(arguments.begin(), {"--out", (work / "out").string(), "--real-time-limit", std::to_string(kRealTimeLimit)});
+                  const std::vector<std::string>& variables = {}, int real_seconds = kHangBound) {
+  arguments.insert(arguments.begin(), {"--out", (work / "out").string(), "--real-time-limit", std::to_string(real_seconds)});
   return run_tool(kChecker, arguments, variables);
 }
 
@@ -482,6 +486,7 @@ struct Failure {
   Patch patch;
   int status;
   const char* said;
+  int real_seconds = kHangBound;
 };
 
 // Names a failure in the test's messages.
@@ -493,7 +498,7 @@ TEST_P(FailingSubmission, IsReportedPlainly) {
   const Failure& failure = GetParam();
   const fs::path work = test_folder();
   write_submission(work / "student", "rasterfill/rasterfill.cpp", {failure.patch});
-  const Check check = run_checker(work, {"rasterfill", (work / "student").string()});
+  const Check check = run_checker(work, {"rasterfill", (work / "student").string()}, {}, failure.real_seconds);
   EXPECT_EQ(check.status, failure.status) << check.output;
   EXPECT_NE(check.output.find(failure.said), std::string::npos) << check.output;
 }
@@ -505,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"DoesNotCompile", {"  putpixel(x, y, RegCol);\n  delay(1);", "  putpixel(x, y, RegCol)\n  delay(1);"},
                 kDoesNotBuild, "student/rasterfill.cpp:"},
         Failure{"LoopsForEver", {"  stackcheck();\n  if (!OnScreen(x, y)) return;", "  for (;;) {\n  }"}, kDiffers,
-                "did not finish within 3 s of real time"},
+                "did not finish within 3 s of real time", kLoopLimit},
         // painting nothing, the fill calls itself back and forth for ever
         Failure{"RecursesWithoutEnd", {"  putpixel(x, y, RegCol);\n  delay(1);\n  // left first", "  // left first"},
                 kDiffers, "runtime error 202"},
@@ -804,8 +809,10 @@ TEST(Check, AClassIsPrintedInTheOrderGivenAndALoopSpendsItsTimeOnce) {
                    {{"  stackcheck();\n  if (!OnScreen(x, y)) return;", "  for (;;) {\n  }"}});
   write_submission(work / "good", "rasterfill/rasterfill.cpp", {});
   fs::create_directories(work / "empty");
-  const Check check = run_checker(work, {"--jobs", "1", "rasterfill", (work / "loops").string(),
-                                         (work / "good").string(), (work / "empty").string()});
+  const Check check = run_checker(work,
+                                  {"--jobs", "1", "rasterfill", (work / "loops").string(), (work / "good").string(),
+                                   (work / "empty").string()},
+                                  {}, kLoopLimit);
   EXPECT_EQ(check.status, kDoesNotBuild) << check.output;
   const size_t loops = check.output.find("/loops:\n"), good = check.output.find("/good:\n"),
                empty = check.output.find("/empty:\n");

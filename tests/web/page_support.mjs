@@ -159,18 +159,15 @@ export function pageAddress({ address }, query) {
 function watchFrames(expected) {
   const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const pictures = expected.map((p) => ({ ...p, indices: decode(p.indices) }));
-  // the times (performance.now) of the first frame, of each match and of the
-  // end, for ./lab bench's page benchmark (bench/page_pace.mjs) alone: no test
-  // reads them, since a test asserts what is drawn and in what order
-  const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined, firstAt: null, matchedAt: [], endedAt: null };
+  // matchedFrames: the number of the frame (from 1) at which each picture
+  // was matched, so that a benchmark that times the frames can time them
+  const watch = { matched: 0, frames: 0, nearest: null, exitCode: undefined, matchedFrames: [] };
   window.rcWatch = watch;
   window.addEventListener("rc-ended", (event) => {
     watch.exitCode = event.detail;
-    watch.endedAt = performance.now();
   });
   window.addEventListener("rc-frame", (event) => {
     ++watch.frames;
-    watch.firstAt ??= performance.now();
     const want = pictures[watch.matched];
     if (!want) return;
     const canvas = document.getElementById("canvas");
@@ -191,7 +188,7 @@ function watchFrames(expected) {
     }
     if (differing === 0) {
       ++watch.matched;
-      watch.matchedAt.push(performance.now());
+      watch.matchedFrames.push(watch.frames);
       watch.nearest = null;
     } else if (!watch.nearest || differing < watch.nearest.differing) {
       const x = first % want.width, y = Math.floor(first / want.width);
