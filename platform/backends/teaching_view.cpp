@@ -176,6 +176,29 @@ bool TeachingView::go_to(std::string_view text) {
   return true;
 }
 
+bool TeachingView::go_after(uint64_t call_number) {
+  const std::optional<WriterCall> call = watchers_.writer_call(call_number);
+  const std::optional<std::pair<size_t, double>> after = call ? first_kept_after(call_number) : std::nullopt;
+  if (!after || !show_moment(after->first)) return false;
+  // the picture may have been kept calls later; the moment is the call's
+  moment_number_ = call_number;
+  moment_calls_ = {call->call};
+  moment_place_ = source_place(call->site);
+  return true;
+}
+
+std::optional<std::pair<size_t, double>> TeachingView::first_kept_after(uint64_t call_number) const {
+  std::optional<std::pair<size_t, double>> found;
+  watchers_.read_history([&](const History& history) {
+    if (history.empty()) return;
+    size_t position = history.after_call(call_number);
+    if (history.at(position).call_number < call_number && position + 1 < history.end())
+      position = history.after(position);
+    found = std::pair{position, history.at(position).time};
+  });
+  return found;
+}
+
 void TeachingView::go_live() { in_history_ = false; }
 
 std::string grouped(uint64_t count) {
@@ -208,17 +231,8 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   const uint64_t before = pixel->calls.size() > 1 ? pixel->calls[1] : 0;
   // changes before the history's oldest picture are forgotten with the pictures
   double first_ms = 0;
-  std::optional<size_t> after;
   watchers_.read_history([&](const History& history) {
-    if (history.empty()) return;
-    first_ms = history.first_time();
-    if (writer == 0) return;
-    // the first picture kept once the call was made
-    size_t position = history.after_call(writer);
-    if (history.at(position).call_number < writer && position + 1 < history.end())
-      position = history.after(position);
-    after = position;
-    origin.ms = history.at(position).time;
+    if (!history.empty()) first_ms = history.first_time();
   });
   if (writer == 0) {
     origin.unchanged = true;
@@ -227,6 +241,7 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   }
   origin.call_number = writer;
   origin.before = before;
+  if (const auto after = first_kept_after(writer)) origin.ms = after->second;
   if (const std::optional<WriterCall> call = watchers_.writer_call(writer)) {
     origin.call = call->call;
     origin.site = call->site;
