@@ -16,6 +16,7 @@
 
 #include "backends/window/badge.h"
 #include "backends/window/source_panel.h"
+#include "cp866.h"
 #include "image.h"
 #include "options.h"
 #include "support/gif.h"
@@ -970,6 +971,56 @@ TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
   const IndexedImage then = after_calls(folder_, "delay", kDelay);
   EXPECT_TRUE(shows_picture(capture_when(window, [&](const Capture& c) { return shows_picture(c, then); }), then))
       << "not the screen at " << seconds << " s";
+  close_and_wait(program, window);
+}
+
+// Held, with the panel shown, a click on a pixel that the 4-connected fill
+// set shows where it came from: the pixel, its colour and the putpixel
+// that set it, numbered as the trace numbers it. Enter then goes to that
+// call's moment: the screen as it stood after that pixel, the putpixel's
+// line highlighted and the status naming the call.
+TEST_F(WindowHeldTest, AClickShowsWhereAPixelCameFromAndEnterGoesThere) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const std::vector<std::string> lines = trace_lines(trace_);
+  const size_t fill_from = lines.size() - fill_of(lines).size();
+  const auto first_pixel = std::find_if(lines.begin() + static_cast<ptrdiff_t>(fill_from), lines.end(),
+                                        [](const std::string& line) { return name_of(call_of(line)) == "putpixel"; });
+  ASSERT_NE(first_pixel, lines.end());
+  const SitedLine site = sited_line(*first_pixel);
+  int x = 0, y = 0, colour = 0;
+  ASSERT_EQ(std::sscanf(call_of(site.line).c_str(), "putpixel %d %d %d", &x, &y, &colour), 3) << site.line;
+  const uint64_t number = static_cast<uint64_t>(first_pixel - lines.begin()) + 1;
+
+  // at 1x the picture's pixels are the window's
+  click_at(display_, window, x, y);
+  const PixelOrigin origin{.x = x, .y = y, .colour = colour, .call_number = number, .call = call_of(site.line),
+                           .site = site.file + ":" + std::to_string(site.number)};
+  const std::string said = to_cp866(origin_rows(origin).front());
+  const std::vector<uint32_t> shown_origin = row_picture({PanelRowKind::Origin, said});
+  const int columns = static_cast<int>(said.size());
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, shown_origin, columns); }),
+                        shown_origin, columns))
+      << "the panel does not show " << origin_rows(origin).front();
+
+  press_keys(display_, window, {"Return"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const IndexedImage after = after_pixels(folder_, 1);
+  const std::vector<uint32_t> line = highlighted_row(site);
+  const std::string moment = "call " + std::to_string(number) + ", line " + std::to_string(site.number) + ": ";
+  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, moment});
+  const auto reached = [&](const Capture& c) {
+    return differing(picture_part(c), after, "PAUSED HISTORY 4x") == 0 && shows_row(c, line) &&
+           shows_row(c, status, static_cast<int>(moment.size()));
+  };
+  const Capture there = capture_when(window, reached);
+  std::string first;
+  EXPECT_EQ(differing(picture_part(there), after, "PAUSED HISTORY 4x", &first), 0) << first;
+  EXPECT_TRUE(shows_row(there, line)) << "line " << site.number << " is not highlighted";
+  EXPECT_TRUE(shows_row(there, status, static_cast<int>(moment.size()))) << "the status does not begin " << moment;
+  // the program went nowhere meanwhile
+  EXPECT_EQ(count(trace_lines(trace_), "putpixel"), count(lines, "putpixel"));
   close_and_wait(program, window);
 }
 

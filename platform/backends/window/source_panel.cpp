@@ -34,7 +34,7 @@ RowColours colours_of(PanelRowKind kind) {
     case PanelRowKind::Depth: return {kBlack, kLightGreen};
     case PanelRowKind::Gloss: return {kBlack, kLightGreen};
     case PanelRowKind::Note: return {kDarkGrey, kYellow};
-    case PanelRowKind::Origin: return {kBlack, kCyan};
+    case PanelRowKind::Origin: return {kDarkGrey, kCyan};
     case PanelRowKind::Status: return {kDarkGrey, kWhite};
     case PanelRowKind::Help: return {kBlack, kCyan};
   }

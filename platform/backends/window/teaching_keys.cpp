@@ -151,15 +151,14 @@ void WindowTeaching::forget_moment_typed() {
 }
 
 void WindowTeaching::click(int x, int y) {
-  if (!presenter_.panel_shown()) return;
+  const std::optional<SDL_Point> pixel = presenter_.picture_pixel_at(x, y);
+  if (!presenter_.panel_shown() || !pixel) return;
   forget_moment_typed();
   if (!controls_.paused()) {
     // the picture changes under the pointer while the program runs
     moment_said_ = true;
     return presenter_.show_typed("hold the program first (Pause) to see where a pixel came from");
   }
-  const std::optional<SDL_Point> pixel = presenter_.picture_pixel_at(x, y);
-  if (!pixel) return;
   clicked_ = *pixel;
   origin_ = view_.pixel_origin(pixel->x, pixel->y);
   presenter_.show_origin(origin_);
