@@ -785,6 +785,22 @@ SitedLine source_line(const std::string& file, const std::string& after, const s
   return found;
 }
 
+// While the program runs its picture changes under the pointer: a click
+// on it only says, in the panel's status, to hold the program first.
+TEST_F(WindowTest, AClickWhileRunningSaysToHoldTheProgramFirst) {
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  click_at(display_, window, 320, 240);
+  const std::vector<uint32_t> said =
+      row_picture({PanelRowKind::Status, "hold the program first (Pause) to see where a pixel came from"});
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, said); }), said));
+  EXPECT_EQ(window_title(display_, window), "rasterfill - 100x");
+  close_and_wait(program, window);
+}
+
 // While the program waits for a key, the panel highlights the getch that
 // waits (not the prompt written before it) and its latest call's row says
 // the program waits there for a key.
