@@ -128,6 +128,8 @@ bool WindowTeaching::type_moment(const SDL_Keysym& keysym) {
   const MomentEntry::Typed typed = entry_.type(*key);
   if (!typed.taken) return false;
   swallow_text_ = true;
+  // a moment typed is another to go to than the origin's
+  forget_origin();
   std::string said;
   if (!typed.target) {
     if (!entry_.text().empty()) said = "go to: " + entry_.text() + "_    Enter: that call, s: that time";
