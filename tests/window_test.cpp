@@ -1040,6 +1040,51 @@ TEST_F(WindowHeldTest, AClickShowsWhereAPixelCameFromAndEnterGoesThere) {
   close_and_wait(program, window);
 }
 
+// Up walks a pixel's own history newest first: on the triangle's screen,
+// gone to by its key wait's number, the pixel that ends both halves' runs
+// of row 150 names the yellow run and offers the red one before it; Up
+// goes to the red run's moment, its line named in the status.
+TEST_F(WindowHeldTest, UpWalksAPixelsOwnHistoryNewestFirst) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const std::vector<std::string> lines = trace_lines(trace_);
+  // the number of the last call before the key wait that is `call`
+  const auto number_of = [&](const std::string& call) -> uint64_t {
+    const auto key_wait = first_call(lines, "getch");
+    for (auto line = key_wait; line != lines.begin(); --line)
+      if (call_of(sited_line(*(line - 1)).line) == call) return static_cast<uint64_t>(line - lines.begin());
+    return 0;
+  };
+  const uint64_t key_wait = static_cast<uint64_t>(first_call(lines, "getch") - lines.begin()) + 1;
+  const uint64_t yellow = number_of("line 260 150 228 150"), red = number_of("line 228 150 184 150");
+  ASSERT_NE(yellow, 0u);
+  ASSERT_NE(red, 0u);
+  std::vector<std::string> keys;
+  for (const char digit : std::to_string(key_wait)) keys.push_back(std::string(1, digit));
+  keys.push_back("Return");
+  press_keys(display_, window, keys);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+
+  const auto keys_row = [](const std::string& text) { return row_picture({PanelRowKind::Origin, text}); };
+  const auto shown_once = [&](const std::vector<uint32_t>& row, int columns = kPanelColumns) {
+    return shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, row, columns); }), row, columns);
+  };
+  click_at(display_, window, 228, 150);
+  EXPECT_TRUE(shown_once(keys_row("Enter: to call " + grouped(yellow) + "   Up: the one before, " + grouped(red) +
+                                  "   Esc: put away")))
+      << "the origin does not name call " << yellow << " and the one before, " << red;
+
+  press_keys(display_, window, {"Up"});
+  const std::string moment = "call " + std::to_string(red) + ", line " +
+                             std::to_string(sited_line(lines[red - 1]).number) + ": ";
+  EXPECT_TRUE(shown_once(row_picture({PanelRowKind::Status, moment}), static_cast<int>(moment.size())))
+      << "the status does not begin " << moment;
+  const std::string offered = "Enter: to call " + grouped(red) + "   Up: ";
+  EXPECT_TRUE(shown_once(keys_row(offered), static_cast<int>(offered.size())));
+  close_and_wait(program, window);
+}
+
 // Held, Page Up moves back a tenth of the pictures kept at a time, so
 // that eleven of them reach the oldest, as Home does, from anywhere; Page
 // Down as many come back to the live picture. (Where a single one lands is
