@@ -174,6 +174,8 @@ class Run {
   }
   // Goes, while held, to a call's number ("2113") or a program time ("12.5s"); false when it could not.
   goTo(target) { return Boolean(this.callWithText("rc_history_goto", target)); }
+  // Goes, while held, to the first picture kept after call number `call`, which shows what it drew.
+  goAfterCall(call) { return Boolean(this.call("rc_history_after_call", call)); }
   setSpeed(speed) { this.call("rc_set_speed", speed); }
   // Where the pixel at (x, y) of the picture shown got its colour, while
   // held: {text, x, y, colour, call, what, site, ms, before}; null while
@@ -389,9 +391,10 @@ function askOrigin([x, y]) {
 }
 
 // Goes to the moment after the call `call` (a number), then asks again of
-// the pixel clicked: there its origin may be a call before.
+// the pixel clicked: after the call before its latest, it names that call.
 function goToCall(call) {
-  if (!run || !call || !run.goTo(String(call))) return;
+  if (!run || !call) return;
+  run.goAfterCall(call);
   if (pixelAsked) askOrigin(pixelAsked);
 }
 

@@ -208,18 +208,12 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   const uint64_t before = pixel->calls.size() > 1 ? pixel->calls[1] : 0;
   // changes before the history's oldest picture are forgotten with the pictures
   double first_ms = 0;
-  std::optional<size_t> after;
   watchers_.read_history([&](const History& history) {
-    if (history.empty()) return;
-    first_ms = history.first_time();
-    if (writer == 0) return;
-    // the first picture kept once the call was made
-    size_t position = history.after_call(writer);
-    if (history.at(position).call_number < writer && position + 1 < history.end())
-      position = history.after(position);
-    after = position;
-    origin.ms = history.at(position).time;
+    if (!history.empty()) first_ms = history.first_time();
   });
+  if (writer != 0)
+    if (const std::optional<size_t> after = moment_after_call(writer))
+      watchers_.read_history([&](const History& history) { origin.ms = history.at(*after).time; });
   if (writer == 0) {
     origin.unchanged = true;
     origin.since_ms = first_ms;
@@ -232,6 +226,18 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
     origin.site = call->site;
   }
   return origin;
+}
+
+std::optional<size_t> TeachingView::moment_after_call(uint64_t number) const {
+  std::optional<size_t> after;
+  watchers_.read_history([&](const History& history) {
+    if (history.empty()) return;
+    // the newest picture kept at or before the call, or the one after it
+    size_t position = history.after_call(number);
+    if (history.at(position).call_number < number && position + 1 < history.end()) position = history.after(position);
+    after = position;
+  });
+  return after;
 }
 
 // Counts in threes, as the course's texts write them.

@@ -167,6 +167,11 @@ class TeachingView {
   // program is not held. Exact to the call: of several calls between two
   // pictures kept, the last that changed the pixel.
   std::optional<PixelOrigin> pixel_origin(int x, int y) const;
+  // The position of the first picture kept once the call of number
+  // `number` was made, which shows what that call drew (the newest, which
+  // is live, for a call after them all): where a pixel's origin is seen.
+  // None when no history is kept.
+  std::optional<size_t> moment_after_call(uint64_t number) const;
   // The text both views show for it: "(420, 150) colour 9 · call 2,113
   // putpixel 420 150 9 · rasterfill/rasterfill.cpp:111 · 3.752 s", or
   // "(420, 150) colour 0 · unchanged since 12.8 s, where the history starts".

@@ -1,8 +1,8 @@
 // The page's answers while a run is held: which call gave a pixel clicked
 // on the canvas its colour (#pixel-origin), going to that call's moment
-// (#pixel-go) and to the one before (#pixel-before); the routines the
-// program stands in (#stack) and their depth (#depth, rc-frame's depth),
-// against the native run's trace of the same calls.
+// (#pixel-go) and to the one before (#pixel-before), with rc-frame's depth
+// at the key wait held at; the routines the program stands in (#stack) and
+// their depth (#depth), against the native run's trace of the same calls.
 //
 // Run: tests/web/run.sh page_origins (page_support.mjs says what it needs).
 import { after, before, test } from "node:test";
@@ -36,20 +36,28 @@ function nativeTrace() {
 }
 const trace = skip ? [] : nativeTrace();
 
-// Runs in the page: keeps the last frame event's detail in window.lastFrame.
+// Runs in the page: keeps the last frame event's detail in window.lastFrame
+// and counts the frames in window.frames.
 function followFrames() {
-  window.addEventListener("rc-frame", ({ detail }) => { window.lastFrame = detail; });
+  window.frames = 0;
+  window.addEventListener("rc-frame", ({ detail }) => {
+    window.lastFrame = detail;
+    ++window.frames;
+  });
 }
 
 // Opens rasterfill and holds it at the key wait that ends screen `screen`
 // (1 to 3), the keys that end the screens before given as its key script.
 async function holdAtScreensEnd(screen) {
   const page = await openPage(session, { program: "rasterfill", speed: 16 }, [], [followFrames]);
+  // a screen's key wait is a frame that waits, after the frames of the screen before:
+  // the figure's fills make no frame of their own before it
+  let seen = 0;
   for (let ended = 1; ; ++ended) {
-    await page.waitForFunction(() => window.lastFrame?.waiting);
+    seen = await (await page.waitForFunction((n) => window.lastFrame?.waiting && window.frames > n && window.frames,
+      seen)).jsonValue();
     if (ended === screen) break;
     await page.keyboard.press("x");
-    await page.waitForFunction(() => !window.lastFrame.waiting);
   }
   await page.click("#pause");
   await page.waitForFunction(() => !document.querySelector("#step-call").disabled);
@@ -78,27 +86,28 @@ function numberOf(sited, moment) {
   return 0;
 }
 
-// Where #pixel-go reaches a moment whose call is before the one named: not yet told apart.
-const kGoesBefore = "#pixel-go reaches a moment before the call named";
-
 // The cases of the native view's test (teaching_view_test.cpp), with the
 // screen whose ending key wait the page is held at: the call that must be
 // named, and the one before it, if any; no call for a pixel never changed.
 const kOrigins = [
-  { name: "a seed fill's pixel", todo: kGoesBefore, screen: 2, x: 420, y: 150, call: "putpixel 420 150 9 @rasterfill/rasterfill.cpp:111" },
-  { name: "a scan-line run's pixel", todo: kGoesBefore, screen: 1, x: 200, y: 150, call: "line 228 150 184 150 @rasterfill/rasterfill.cpp:67" },
+  { name: "a seed fill's pixel", screen: 2, x: 420, y: 150, call: "putpixel 420 150 9 @rasterfill/rasterfill.cpp:111" },
+  { name: "a scan-line run's pixel", screen: 1, x: 200, y: 150, call: "line 228 150 184 150 @rasterfill/rasterfill.cpp:67" },
   { name: "a pixel of the title", screen: 1, title: true,
     call: "outtextxy 50 400 \"Заполнение треугольника линиями\" @rasterfill/rasterfill.cpp:203" },
   // the red half's run, then the yellow half's, end on the row's shared pixel
-  { name: "a pixel painted twice", todo: kGoesBefore, screen: 1, x: 228, y: 150, call: "line 260 150 228 150 @rasterfill/rasterfill.cpp:67",
+  { name: "a pixel painted twice", screen: 1, x: 228, y: 150, call: "line 260 150 228 150 @rasterfill/rasterfill.cpp:67",
     before: "line 228 150 184 150 @rasterfill/rasterfill.cpp:67" },
+  // the figure's sharp tip, black on every screen
+  { name: "the tip that stays black", screen: 3, x: 528, y: 209 },
 ];
 
 for (const c of kOrigins) {
-  test(`clicked while held, ${c.name} names the call that gave it its colour`, { skip, todo: c.todo, timeout: kTestTimeoutMs },
+  test(`clicked while held, ${c.name} names the call that gave it its colour`, { skip, timeout: kTestTimeoutMs },
     async () => {
       const page = await holdAtScreensEnd(c.screen);
       const moment = await callShown(page);
+      // the key wait's frame says how deep the program stands in it
+      assert.equal(await page.evaluate(() => window.lastFrame.depth), trace[moment - 1].depth);
       // the first lit pixel of the title's first letter, 8 by 8 from (50, 400)
       const [x, y] = !c.title ? [c.x, c.y] : await page.evaluate(() => {
         const { width, indices } = window.lastFrame;
@@ -155,8 +164,7 @@ test("while the program runs, a click on the canvas names no call", { skip, time
 // calls stepped: the routines and the depth are those of the native trace
 // at the call shown.
 test("held in the 4-connected fill, #stack and #depth give the routines and the depth the native trace has",
-  { skip, todo: "the depth held is that of the call shown or of the next, by one either way: not yet told apart",
-    timeout: kTestTimeoutMs }, async () => {
+  { skip, timeout: kTestTimeoutMs }, async () => {
     const page = await openPage(session, { program: "rasterfill", keys: "x", speed: 4 }, [], [followFrames]);
     await page.waitForFunction(() => /rasterfill\.cpp:11[12]$/.test(window.lastFrame?.site ?? ""));
     await page.click("#pause");
@@ -164,21 +172,20 @@ test("held in the 4-connected fill, #stack and #depth give the routines and the 
     const kSteps = 4;
     for (let step = 0; step <= kSteps; ++step) {
       const number = await callShown(page);
-      // held before the next call, in the routines it is made from
-      const { depth, site } = trace[number];
       const shown = await page.evaluate(() => ({
         rows: [...document.querySelectorAll("#stack li")].map((row) => ({ text: row.textContent, ...row.dataset })),
         now: Number(document.getElementById("depth").dataset.now),
         deepest: Number(document.getElementById("depth").dataset.deepest),
-        frame: window.lastFrame.depth,
       }));
+      // held in the call shown, or in the delay after it that it waits in, not yet shown: the one at the innermost's line
+      const held = [trace[number - 1], trace[number]].find(({ site }) => site === `rasterfill/rasterfill.cpp:${shown.rows[0]?.line}`);
+      assert.ok(held, `call ${number}: line ${shown.rows[0]?.line}`);
+      const { depth } = held;
       const count = depth - 2;  // under program_main and SeedFillScreen
       const label = count > 1 ? `Link4 × ${count.toLocaleString("en-US")}` : "Link4";
       assert.deepEqual(shown.rows.map(({ text, function: name, count: folded }) => [text, name, Number(folded)]),
         [[label, "Link4", count], ["SeedFillScreen", "SeedFillScreen", 1], ["program_main", "program_main", 1]]);
-      assert.equal(`rasterfill/rasterfill.cpp:${shown.rows[0].line}`, site);
       assert.equal(shown.now, depth, `call ${number}`);
-      assert.equal(shown.frame, depth);
       // the deepest so far: of the calls traced, or one more, a call that found its pixel filled and called nothing
       const tracedDeepest = Math.max(...trace.slice(0, number).map((line) => line.depth));
       assert.ok([tracedDeepest, tracedDeepest + 1].includes(shown.deepest), `${shown.deepest} against ${tracedDeepest}`);
@@ -190,5 +197,12 @@ test("held in the 4-connected fill, #stack and #depth give the routines and the 
         /^call \d+$/.test(document.getElementById("call-number").textContent) &&
         document.getElementById("call-number").textContent !== `call ${n}`, number);
     }
+    // let go to the key wait after the fills: the deepest of both, the 8-connected fill's
+    await page.click("#pause");
+    await page.waitForFunction(() => window.lastFrame.waiting);
+    const keyWaits = trace.flatMap(({ call }, i) => (call.startsWith("getch") ? [i + 1] : []));
+    const tracedDeepest = Math.max(...trace.slice(0, keyWaits[1]).map((line) => line.depth));
+    const deepest = Number(await page.getAttribute("#depth", "data-deepest"));
+    assert.ok([tracedDeepest, tracedDeepest + 1].includes(deepest), `${deepest} against ${tracedDeepest}`);
     await page.close();
   });
