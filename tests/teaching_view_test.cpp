@@ -447,6 +447,14 @@ TEST_P(PixelOrigins, NameTheCallThatGaveThePixelItsColour) {
   EXPECT_EQ(origin->call_number, expected);
   EXPECT_EQ(origin->call + " @" + origin->site, c.call);
   EXPECT_EQ(origin->before, c.before ? number_of(c.before) : 0);
+  // the first picture kept after the call shows the pixel as the call left it
+  const std::optional<size_t> after = view.moment_after_call(origin->call_number);
+  ASSERT_TRUE(after);
+  view.go(*after);
+  const std::optional<PixelOrigin> there = view.pixel_origin(x, y);
+  ASSERT_TRUE(there);
+  EXPECT_EQ(there->call_number, origin->call_number);
+  EXPECT_EQ(there->colour, origin->colour);
   // the moment after the call shows the pixel as it stands now
   ASSERT_TRUE(view.go_to(std::to_string(origin->call_number)) || !view.in_history());
 }
