@@ -447,16 +447,25 @@ TEST_P(PixelOrigins, NameTheCallThatGaveThePixelItsColour) {
   EXPECT_EQ(origin->call_number, expected);
   EXPECT_EQ(origin->call + " @" + origin->site, c.call);
   EXPECT_EQ(origin->before, c.before ? number_of(c.before) : 0);
-  // the first picture kept after the call shows the pixel as the call left it
-  const std::optional<size_t> after = view.moment_after_call(origin->call_number);
-  ASSERT_TRUE(after);
-  view.go(*after);
+  // the moment after the call shows the pixel as it stands now
+  ASSERT_TRUE(view.go_to(std::to_string(origin->call_number)) || !view.in_history());
+  // going after the call shows it as the moment's, its line and the pixel in
+  // its colour; from there the pixel's history goes on to the call before
+  ASSERT_TRUE(view.go_after(origin->call_number));
+  EXPECT_EQ(view.call_number(), origin->call_number);
+  EXPECT_EQ(view.calls(), std::vector<std::string>{origin->call});
+  EXPECT_EQ(view.place().line, source_place(origin->site).line);
+  EXPECT_EQ(view.picture().pixels[static_cast<size_t>(y) * view.picture().width + x], origin->colour);
   const std::optional<PixelOrigin> there = view.pixel_origin(x, y);
   ASSERT_TRUE(there);
   EXPECT_EQ(there->call_number, origin->call_number);
-  EXPECT_EQ(there->colour, origin->colour);
-  // the moment after the call shows the pixel as it stands now
-  ASSERT_TRUE(view.go_to(std::to_string(origin->call_number)) || !view.in_history());
+  EXPECT_EQ(there->before, origin->before);
+  if (!origin->before) return;
+  ASSERT_TRUE(view.go_after(origin->before));
+  const std::optional<PixelOrigin> earlier = view.pixel_origin(x, y);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->call_number, origin->before);
+  EXPECT_EQ(earlier->call + " @" + earlier->site, c.before);
 }
 
 INSTANTIATE_TEST_SUITE_P(TeachingView, PixelOrigins, ::testing::ValuesIn(kOrigins), CaseName{});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,58 @@ TEST(SourcePanel, DrawsTheDepthOverTimeAsAStripOfShades) {
   // a shallow stack keeps the routines' rows, blank, so the source stays put
   EXPECT_EQ(rows_of(PanelRowKind::Routine, rows).size(), size_t(kPanelStackRows));
 }
+
+struct OriginCase {
+  const char* name;
+  PixelOrigin origin;
+  std::vector<std::string> rows;  // as the panel's codes hold them
+};
+
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.name; }
+
+// The separator of the views' origin text, as code page 866 draws it.
+const std::string kDot = "\xFA";
+
+const OriginCase kOrigins[] = {
+    // too long for a row: broken before the site, the rest indented
+    {"PaintedTwice",
+     {.x = 420, .y = 150, .colour = 9, .call_number = 2113, .call = "putpixel 420 150 9",
+      .site = "rasterfill/rasterfill.cpp:111", .ms = 3752, .before = 1900},
+     {"(420, 150) colour 9 " + kDot + " call 2,113 putpixel 420 150 9",
+      "  rasterfill/rasterfill.cpp:111 " + kDot + " 3.752 s",
+      "Enter: to call 2,113   Up: the one before, 1,900   Esc: put away"}},
+    {"PaintedOnce",
+     {.x = 3, .y = 4, .colour = 4, .call_number = 7, .call = "line 0 4 9 4", .site = "f/f.cpp:9", .ms = 12},
+     {"(3, 4) colour 4 " + kDot + " call 7 line 0 4 9 4 " + kDot + " f/f.cpp:9 " + kDot + " 0.012 s", "",
+      "Enter: to call 7   Up: none before   Esc: put away"}},
+    {"Unchanged",
+     {.x = 5, .y = 6, .unchanged = true, .since_ms = 12800, .call = "", .site = ""},
+     {"(5, 6) colour 0", "  unchanged since 12.8 s, where the history starts", "Esc: put away"}},
+};
+
+class PanelOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+// A pixel's origin stands in rows of its own over the status, in the
+// panel's font (which has the views' separator, if not their times sign),
+// with the keys that go from it; the source gives up their rows.
+TEST_P(PanelOrigin, StandsOverTheStatusWithItsKeys) {
+  const OriginCase& c = GetParam();
+  ASSERT_TRUE(cp866_from_unicode(U'\u00b7'));
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = numbered_source(40), .status = "call 7",
+                             .origin = c.origin};
+  const std::vector<PanelRow> rows = panel_rows(content, kRows);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  std::vector<std::string> shown;
+  for (const PanelRow& row : rows_of(PanelRowKind::Origin, rows)) shown.push_back(row.text);
+  EXPECT_EQ(shown, c.rows);
+  const auto status = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.kind == PanelRowKind::Status; });
+  ASSERT_NE(status, rows.end());
+  EXPECT_EQ((status - 1)->kind, PanelRowKind::Origin);
+  EXPECT_EQ(rows_of(PanelRowKind::Source, rows).size() + rows_of(PanelRowKind::Current, rows).size(),
+            size_t(kSourceRows - kPanelOriginRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PanelOrigin, ::testing::ValuesIn(kOrigins), CaseName{});
 
 // Before any call, or for a file the sources do not hold, the header says
 // so and no line is highlighted.
@@ -325,6 +378,47 @@ TEST_P(Layout, PlacesPictureAndPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Layout, ::testing::ValuesIn(kLayouts), CaseName{});
+
+struct ClickCase {
+  const char* name;
+  SDL_Point at;             // in the window's units
+  Extent window, drawable;  // their sizes
+  bool panel;
+  Extent picture;
+  std::optional<SDL_Point> pixel;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+
+const Extent kVga{640, 480};
+const ClickCase kClicks[] = {
+    {"At1x", {420, 150}, kVga, kVga, false, kVga, SDL_Point{420, 150}},
+    {"LastPixelAt1x", {639, 479}, kVga, kVga, false, kVga, SDL_Point{639, 479}},
+    // letterboxed at 2x from (110, 70): each pixel two of the window's
+    {"LetterboxedAt2x", {110 + 841, 70 + 301}, {1500, 1100}, {1500, 1100}, false, kVga, SDL_Point{420, 150}},
+    {"OnTheLetterbox", {109, 500}, {1500, 1100}, {1500, 1100}, false, kVga, std::nullopt},
+    // a mode of fewer pixels fills the same 4:3 place
+    {"LowResolutionMode", {421, 301}, kVga, kVga, false, {320, 200}, SDL_Point{210, 125}},
+    {"BesideThePanelAt1x", {639, 0}, {640 + kPanelWidth, 480}, {640 + kPanelWidth, 480}, true, kVga, SDL_Point{639, 0}},
+    {"OnThePanel", {640, 0}, {640 + kPanelWidth, 480}, {640 + kPanelWidth, 480}, true, kVga, std::nullopt},
+    // both shrunk to fit: the picture at half size
+    {"Shrunk", {101, 121}, {576, 480}, {576, 480}, true, kVga, SDL_Point{202, 2}},
+    // a high-DPI desktop: the window's unit is two of the drawable's pixels
+    {"HighDpiAt2x", {420, 150}, kVga, {1280, 960}, false, kVga, SDL_Point{420, 150}},
+};
+
+class Click : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(Click, FindsThePicturesOwnPixel) {
+  const ClickCase& c = GetParam();
+  const std::optional<SDL_Point> pixel = picture_pixel_at(c.at, c.window, c.drawable, c.panel, c.picture);
+  ASSERT_EQ(pixel.has_value(), c.pixel.has_value());
+  if (pixel) {
+    EXPECT_EQ(std::pair(pixel->x, pixel->y), std::pair(c.pixel->x, c.pixel->y));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Click, ::testing::ValuesIn(kClicks), CaseName{});
 
 }  // namespace
 }  // namespace rc::test

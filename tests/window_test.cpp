@@ -16,6 +16,7 @@
 
 #include "backends/window/badge.h"
 #include "backends/window/source_panel.h"
+#include "cp866.h"
 #include "image.h"
 #include "options.h"
 #include "support/gif.h"
@@ -784,6 +785,22 @@ SitedLine source_line(const std::string& file, const std::string& after, const s
   return found;
 }
 
+// While the program runs its picture changes under the pointer: a click
+// on it only says, in the panel's status, to hold the program first.
+TEST_F(WindowTest, AClickWhileRunningSaysToHoldTheProgramFirst) {
+  std::vector<std::string> args = kFastClock;
+  args.push_back("--source-panel");
+  RunningProgram program = start("rasterfill", args);
+  const WindowId window = window_of("rasterfill");
+  ASSERT_TRUE(wait_for_call("writetext"));
+  click_at(display_, window, 320, 240);
+  const std::vector<uint32_t> said =
+      row_picture({PanelRowKind::Status, "hold the program first (Pause) to see where a pixel came from"});
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, said); }), said));
+  EXPECT_EQ(window_title(display_, window), "rasterfill - 100x");
+  close_and_wait(program, window);
+}
+
 // While the program waits for a key, the panel highlights the getch that
 // waits (not the prompt written before it) and its latest call's row says
 // the program waits there for a key.
@@ -970,6 +987,101 @@ TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
   const IndexedImage then = after_calls(folder_, "delay", kDelay);
   EXPECT_TRUE(shows_picture(capture_when(window, [&](const Capture& c) { return shows_picture(c, then); }), then))
       << "not the screen at " << seconds << " s";
+  close_and_wait(program, window);
+}
+
+// Held, with the panel shown, a click on a pixel that the 4-connected fill
+// set shows where it came from: the pixel, its colour and the putpixel
+// that set it, numbered as the trace numbers it. Enter then goes to that
+// call's moment: the screen as it stood after that pixel, the putpixel's
+// line highlighted and the status naming the call.
+TEST_F(WindowHeldTest, AClickShowsWhereAPixelCameFromAndEnterGoesThere) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const std::vector<std::string> lines = trace_lines(trace_);
+  const size_t fill_from = lines.size() - fill_of(lines).size();
+  const auto first_pixel = std::find_if(lines.begin() + static_cast<ptrdiff_t>(fill_from), lines.end(),
+                                        [](const std::string& line) { return name_of(call_of(line)) == "putpixel"; });
+  ASSERT_NE(first_pixel, lines.end());
+  const SitedLine site = sited_line(*first_pixel);
+  int x = 0, y = 0, colour = 0;
+  ASSERT_EQ(std::sscanf(call_of(site.line).c_str(), "putpixel %d %d %d", &x, &y, &colour), 3) << site.line;
+  const uint64_t number = static_cast<uint64_t>(first_pixel - lines.begin()) + 1;
+
+  // at 1x the picture's pixels are the window's
+  click_at(display_, window, x, y);
+  const PixelOrigin origin{.x = x, .y = y, .colour = colour, .call_number = number, .call = call_of(site.line),
+                           .site = site.file + ":" + std::to_string(site.number)};
+  const std::string said = to_cp866(origin_rows(origin).front());
+  const std::vector<uint32_t> shown_origin = row_picture({PanelRowKind::Origin, said});
+  const int columns = static_cast<int>(said.size());
+  EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, shown_origin, columns); }),
+                        shown_origin, columns))
+      << "the panel does not show " << origin_rows(origin).front();
+
+  press_keys(display_, window, {"Return"});
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+  const IndexedImage after = after_pixels(folder_, 1);
+  const std::vector<uint32_t> line = highlighted_row(site);
+  const std::string moment = "call " + std::to_string(number) + ", line " + std::to_string(site.number) + ": ";
+  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, moment});
+  const auto reached = [&](const Capture& c) {
+    return differing(picture_part(c), after, "PAUSED HISTORY 4x") == 0 && shows_row(c, line) &&
+           shows_row(c, status, static_cast<int>(moment.size()));
+  };
+  const Capture there = capture_when(window, reached);
+  std::string first;
+  EXPECT_EQ(differing(picture_part(there), after, "PAUSED HISTORY 4x", &first), 0) << first;
+  EXPECT_TRUE(shows_row(there, line)) << "line " << site.number << " is not highlighted";
+  EXPECT_TRUE(shows_row(there, status, static_cast<int>(moment.size()))) << "the status does not begin " << moment;
+  // the program went nowhere meanwhile
+  EXPECT_EQ(count(trace_lines(trace_), "putpixel"), count(lines, "putpixel"));
+  close_and_wait(program, window);
+}
+
+// Up walks a pixel's own history newest first: on the triangle's screen,
+// gone to by its key wait's number, the pixel that ends both halves' runs
+// of row 150 names the yellow run and offers the red one before it; Up
+// goes to the red run's moment, its line named in the status.
+TEST_F(WindowHeldTest, UpWalksAPixelsOwnHistoryNewestFirst) {
+  RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
+  const WindowId window = window_;
+  ASSERT_NE(window, 0u);
+  const std::vector<std::string> lines = trace_lines(trace_);
+  // the number of the last call before the key wait that is `call`
+  const auto number_of = [&](const std::string& call) -> uint64_t {
+    const auto key_wait = first_call(lines, "getch");
+    for (auto line = key_wait; line != lines.begin(); --line)
+      if (call_of(sited_line(*(line - 1)).line) == call) return static_cast<uint64_t>(line - lines.begin());
+    return 0;
+  };
+  const uint64_t key_wait = static_cast<uint64_t>(first_call(lines, "getch") - lines.begin()) + 1;
+  const uint64_t yellow = number_of("line 260 150 228 150"), red = number_of("line 228 150 184 150");
+  ASSERT_NE(yellow, 0u);
+  ASSERT_NE(red, 0u);
+  std::vector<std::string> keys;
+  for (const char digit : std::to_string(key_wait)) keys.push_back(std::string(1, digit));
+  keys.push_back("Return");
+  press_keys(display_, window, keys);
+  EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
+
+  const auto keys_row = [](const std::string& text) { return row_picture({PanelRowKind::Origin, text}); };
+  const auto shown_once = [&](const std::vector<uint32_t>& row, int columns = kPanelColumns) {
+    return shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, row, columns); }), row, columns);
+  };
+  click_at(display_, window, 228, 150);
+  EXPECT_TRUE(shown_once(keys_row("Enter: to call " + grouped(yellow) + "   Up: the one before, " + grouped(red) +
+                                  "   Esc: put away")))
+      << "the origin does not name call " << yellow << " and the one before, " << red;
+
+  press_keys(display_, window, {"Up"});
+  const std::string moment = "call " + std::to_string(red) + ", line " +
+                             std::to_string(sited_line(lines[red - 1]).number) + ": ";
+  EXPECT_TRUE(shown_once(row_picture({PanelRowKind::Status, moment}), static_cast<int>(moment.size())))
+      << "the status does not begin " << moment;
+  const std::string offered = "Enter: to call " + grouped(red) + "   Up: ";
+  EXPECT_TRUE(shown_once(keys_row(offered), static_cast<int>(offered.size())));
   close_and_wait(program, window);
 }
 

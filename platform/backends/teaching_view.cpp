@@ -176,6 +176,29 @@ bool TeachingView::go_to(std::string_view text) {
   return true;
 }
 
+bool TeachingView::go_after(uint64_t call_number) {
+  const std::optional<WriterCall> call = watchers_.writer_call(call_number);
+  const std::optional<std::pair<size_t, double>> after = call ? first_kept_after(call_number) : std::nullopt;
+  if (!after || !show_moment(after->first)) return false;
+  // the picture may have been kept calls later; the moment is the call's
+  moment_number_ = call_number;
+  moment_calls_ = {call->call};
+  moment_place_ = source_place(call->site);
+  return true;
+}
+
+std::optional<std::pair<size_t, double>> TeachingView::first_kept_after(uint64_t call_number) const {
+  std::optional<std::pair<size_t, double>> found;
+  watchers_.read_history([&](const History& history) {
+    if (history.empty()) return;
+    size_t position = history.after_call(call_number);
+    if (history.at(position).call_number < call_number && position + 1 < history.end())
+      position = history.after(position);
+    found = std::pair{position, history.at(position).time};
+  });
+  return found;
+}
+
 void TeachingView::go_live() { in_history_ = false; }
 
 std::string grouped(uint64_t count) {
@@ -211,9 +234,6 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   watchers_.read_history([&](const History& history) {
     if (!history.empty()) first_ms = history.first_time();
   });
-  if (writer != 0)
-    if (const std::optional<size_t> after = moment_after_call(writer))
-      watchers_.read_history([&](const History& history) { origin.ms = history.at(*after).time; });
   if (writer == 0) {
     origin.unchanged = true;
     origin.since_ms = first_ms;
@@ -221,23 +241,12 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   }
   origin.call_number = writer;
   origin.before = before;
+  if (const auto after = first_kept_after(writer)) origin.ms = after->second;
   if (const std::optional<WriterCall> call = watchers_.writer_call(writer)) {
     origin.call = call->call;
     origin.site = call->site;
   }
   return origin;
-}
-
-std::optional<size_t> TeachingView::moment_after_call(uint64_t number) const {
-  std::optional<size_t> after;
-  watchers_.read_history([&](const History& history) {
-    if (history.empty()) return;
-    // the newest picture kept at or before the call, or the one after it
-    size_t position = history.after_call(number);
-    if (history.at(position).call_number < number && position + 1 < history.end()) position = history.after(position);
-    after = position;
-  });
-  return after;
 }
 
 // Counts in threes, as the course's texts write them.

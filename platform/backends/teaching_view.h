@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image.h"
@@ -158,6 +159,11 @@ class TeachingView {
   // time; the oldest kept for one before it. False, with nothing changed,
   // for text that names no moment or when no history is kept.
   bool go_to(std::string_view target);
+  // Shows the first picture kept once the call numbered `call_number`,
+  // one that changed pixels, was made (where its change first shows),
+  // with that call as the moment's: its number, the call and its line.
+  // False, with nothing changed, when the history holds no picture since.
+  bool go_after(uint64_t call_number);
   // The live picture again, as when the program is let go.
   void go_live();
 
@@ -167,11 +173,6 @@ class TeachingView {
   // program is not held. Exact to the call: of several calls between two
   // pictures kept, the last that changed the pixel.
   std::optional<PixelOrigin> pixel_origin(int x, int y) const;
-  // The position of the first picture kept once the call of number
-  // `number` was made, which shows what that call drew (the newest, which
-  // is live, for a call after them all): where a pixel's origin is seen.
-  // None when no history is kept.
-  std::optional<size_t> moment_after_call(uint64_t number) const;
   // The text both views show for it: "(420, 150) colour 9 · call 2,113
   // putpixel 420 150 9 · rasterfill/rasterfill.cpp:111 · 3.752 s", or
   // "(420, 150) colour 0 · unchanged since 12.8 s, where the history starts".
@@ -180,6 +181,9 @@ class TeachingView {
  private:
   // Reads the moment at `position` of the history into the view.
   bool show_moment(size_t position);
+  // The first picture kept once the call numbered `call_number` was made:
+  // its position and program time; none before the history starts.
+  std::optional<std::pair<size_t, double>> first_kept_after(uint64_t call_number) const;
 
   Watchers& watchers_;
   uint64_t calls_version_ = 0, texts_version_ = 0, routines_version_ = 0;

@@ -482,6 +482,12 @@ void press_keys(const VirtualDisplay& display, WindowId window, const std::vecto
   run_xdotool(display, args);
 }
 
+void click_at(const VirtualDisplay& display, WindowId window, int x, int y) {
+  const std::string kLeftButton = "1";
+  run_xdotool(display, {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+                        kLeftButton});
+}
+
 Capture capture_window(const VirtualDisplay& display, WindowId window) {
   Display* connection = display.connection();
   ErrorTrap trap(connection);

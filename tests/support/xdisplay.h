@@ -118,6 +118,12 @@ std::optional<WindowId> find_window(const VirtualDisplay& display, const std::st
 // them; throws if the window cannot take the focus or xdotool fails.
 void press_keys(const VirtualDisplay& display, WindowId window, const std::vector<std::string>& keys);
 
+// Clicks the left mouse button at (x, y) of `window`'s client area
+// through the XTEST extension, as a mouse would: the pointer moves there,
+// then the button goes down and up. Returns once the click is sent, not
+// when the client has read it; throws if xdotool fails.
+void click_at(const VirtualDisplay& display, WindowId window, int x, int y);
+
 // The pixels of a window's client area, rows top to bottom.
 struct Capture {
   int width = 0;

@@ -133,13 +133,12 @@ for (const c of kOrigins) {
       assert.match(origin.time, /^\d+\.\d{3}$/);
       assert.equal(await page.isDisabled("#pixel-before"), !c.before);
 
-      // there, the first picture kept after the call, its line highlighted, the pixel has its colour from the same call
+      // there, the call's moment, its line highlighted, the pixel has its colour from the same call
       await page.click("#pixel-go");
       await page.waitForFunction(() => /HISTORY/.test(document.getElementById("badge").textContent));
-      const reached = await callShown(page);
-      assert.ok(reached >= number, `call ${reached}`);
-      assert.deepEqual(await page.evaluate(() => [document.getElementById("source").dataset.file,
-        document.querySelector("#source .current")?.dataset.line].join(":")), trace[reached - 1].site);
+      assert.equal(await callShown(page), number);
+      assert.equal(await page.evaluate(() => [document.getElementById("source").dataset.file,
+        document.querySelector("#source .current")?.dataset.line].join(":")), site);
       assert.equal(await page.getAttribute("#pixel-origin", "data-call"), String(number));
 
       if (c.before) {

@@ -549,14 +549,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_goto(const char* text) {
   return rc::browse([text](rc::TeachingView& view) { return view.go_to(text); });
 }
 
-// The first picture kept once the call of number `call` was made, which
-// shows what it drew (TeachingView::moment_after_call): where a pixel's
-// origin (rc_pixel_origin) is seen.
+// The first picture kept once the call of number `call`, one that changed
+// pixels, was made, with that call as the moment's (TeachingView::go_after):
+// where a pixel's origin (rc_pixel_origin) is seen.
 extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_after_call(double call) {
-  return rc::browse([call](rc::TeachingView& view) {
-    const std::optional<size_t> position = view.moment_after_call(static_cast<uint64_t>(std::max(call, 0.0)));
-    return position && view.go(*position);
-  });
+  return rc::browse([call](rc::TeachingView& view) { return view.go_after(static_cast<uint64_t>(std::max(call, 0.0))); });
 }
 
 // The live picture again, the program still held.

@@ -104,6 +104,7 @@ void WindowPresenter::show(const IndexedImage& picture) {
     const Rgb c = picture.palette[i];
     colours[i] = 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b;
   }
+  picture_size_ = {picture.width, picture.height};
   rgb_.resize(picture.pixels.size());
   std::transform(picture.pixels.begin(), picture.pixels.end(), rgb_.begin(), [&](uint8_t i) { return colours[i]; });
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), picture.width * kArgbBytes);
@@ -200,7 +201,8 @@ void WindowPresenter::update_panel(int height) {
                              .gloss_page = gloss_page_,
                              .stack = view_.stack(),
                              .deepest = view_.deepest(),
-                             .depths = view_.depth_series()};
+                             .depths = view_.depth_series(),
+                             .origin = origin_};
   const int rows = height / kPanelRowHeight;
   gloss_paged_ = gloss_pages(content, rows) > 1;
   std::vector<PanelRow> shown = panel_rows(content, rows);
@@ -220,6 +222,19 @@ void WindowPresenter::update_panel(int height) {
 void WindowPresenter::show_typed(std::string typed) {
   typed_ = std::move(typed);
   present();
+}
+
+void WindowPresenter::show_origin(std::optional<PixelOrigin> origin) {
+  origin_ = std::move(origin);
+  present();
+}
+
+std::optional<SDL_Point> WindowPresenter::picture_pixel_at(int x, int y) const {
+  if (!texture_) return std::nullopt;
+  Extent window, drawable;
+  SDL_GetWindowSize(window_, &window.width, &window.height);
+  SDL_GetRendererOutputSize(renderer_, &drawable.width, &drawable.height);
+  return rc::picture_pixel_at({x, y}, window, drawable, panel_shown_, picture_size_);
 }
 
 int WindowPresenter::wait_ms(int timeout) const {

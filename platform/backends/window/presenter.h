@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ class WindowPresenter {
   // it) rather than where the history stands, until it is empty again;
   // presents at once.
   void show_typed(std::string typed);
+  // The panel shows where a pixel clicked came from, over its status,
+  // until it is given none again; presents at once.
+  void show_origin(std::optional<PixelOrigin> origin);
+  // The pixel of the picture shown under the point (x, y) of the window,
+  // in the window's units as the mouse gives them; none off the picture.
+  std::optional<SDL_Point> picture_pixel_at(int x, int y) const;
   // Whether the source panel is shown beside the picture.
   bool panel_shown() const { return panel_shown_; }
   // How long the window's event loop may wait for an event, `timeout` ms
@@ -92,6 +99,7 @@ class WindowPresenter {
   // The picture, coloured.
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> rgb_;
+  Extent picture_size_;
   // The badge.
   std::string badge_text_;
   ArgbImage badge_;
@@ -100,6 +108,7 @@ class WindowPresenter {
   // are drawn anew only where they change.
   bool panel_shown_ = false;
   std::string typed_;
+  std::optional<PixelOrigin> origin_;
   ArgbImage panel_;
   std::vector<PanelRow> panel_rows_;
   SDL_Texture* panel_texture_ = nullptr;

@@ -34,6 +34,7 @@ RowColours colours_of(PanelRowKind kind) {
     case PanelRowKind::Depth: return {kBlack, kLightGreen};
     case PanelRowKind::Gloss: return {kBlack, kLightGreen};
     case PanelRowKind::Note: return {kDarkGrey, kYellow};
+    case PanelRowKind::Origin: return {kDarkGrey, kCyan};
     case PanelRowKind::Status: return {kDarkGrey, kWhite};
     case PanelRowKind::Help: return {kBlack, kCyan};
   }
@@ -42,7 +43,7 @@ RowColours colours_of(PanelRowKind kind) {
 
 // The teaching keys, as the README's table gives them.
 constexpr const char* kHelp[kPanelHelpRows] = {
-    "Pause: hold, go on        Right: step to the end of a delay",
+    "Pause: hold/go on  Right: end of a delay  Click: a pixel's origin",
     "Down: step a call         Left/Right: back/forward a picture",
     "Home/End: oldest/live     PgUp/PgDn: a tenth back/forward",
     "2113 Enter: to call 2113  12.5s: to 12.5 s    Ctrl+S: hide",
@@ -117,7 +118,8 @@ struct PanelSplit {
 };
 
 PanelSplit split_of(const PanelContent& content, int rows) {
-  const int fixed = 1 + kPanelCallRows + stack_rows_of(content) + (content.kept.empty() ? 0 : 1) + 1 + kPanelHelpRows;
+  const int fixed = 1 + kPanelCallRows + stack_rows_of(content) + (content.kept.empty() ? 0 : 1) +
+                    (content.origin ? kPanelOriginRows : 0) + 1 + kPanelHelpRows;
   const int most_glosses = std::max(kPanelGlossRows, rows - fixed - kPanelLeastSourceRows);
   const size_t glosses = content.glosses.size();
   PanelSplit split{};
@@ -164,6 +166,27 @@ std::string depth_strip(const std::vector<DepthSpan>& spans, int columns) {
     else strip += kShades[1 + (high - 1) * (kShadeCount - 1) / deepest];
   }
   return strip;
+}
+
+std::vector<std::string> origin_rows(const PixelOrigin& origin) {
+  // the views' separator, which code page 866 has
+  const std::string kSeparator = " \u00b7 ";
+  const std::string text = TeachingView::origin_text(origin);
+  const auto fits = [](const std::string& utf8) { return to_cp866(utf8).size() <= static_cast<size_t>(kPanelColumns); };
+  std::vector<std::string> rows{text, ""};
+  // too long for a row: the first row the longest that ends before a separator
+  if (!fits(text))
+    for (size_t at = text.find(kSeparator); at != std::string::npos && fits(text.substr(0, at));
+         at = text.find(kSeparator, at + 1))
+      rows = {text.substr(0, at), "  " + text.substr(at + kSeparator.size())};
+  std::string keys;
+  if (!origin.unchanged) {
+    keys = "Enter: to call " + grouped(origin.call_number) + "   Up: ";
+    keys += origin.before ? "the one before, " + grouped(origin.before) : "none before";
+    keys += "   ";
+  }
+  rows.push_back(keys + "Esc: put away");
+  return rows;
 }
 
 size_t gloss_pages(const PanelContent& content, int rows) { return split_of(content, rows).pages; }
@@ -226,6 +249,8 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows) {
   }
 
   if (!content.kept.empty()) add(PanelRowKind::Note, panel_text(content.kept));
+  if (content.origin)
+    for (const std::string& text : origin_rows(*content.origin)) add(PanelRowKind::Origin, panel_text(text));
   add(PanelRowKind::Status, panel_text(content.status));
   for (const char* help : kHelp) add(PanelRowKind::Help, panel_text(help));
 
@@ -261,6 +286,17 @@ ArgbImage panel_of(const PanelContent& content, int height) {
   ArgbImage panel = blank_panel(height);
   redraw_panel(panel, {}, panel_rows(content, panel.height / kPanelRowHeight));
   return panel;
+}
+
+std::optional<SDL_Point> picture_pixel_at(SDL_Point at, Extent window, Extent drawable, bool panel, Extent picture) {
+  if (window.width <= 0 || window.height <= 0) return std::nullopt;
+  // the drawable's pixel under the point: a window unit may cover several
+  const long x = static_cast<long>(at.x) * drawable.width / window.width;
+  const long y = static_cast<long>(at.y) * drawable.height / window.height;
+  const SDL_Rect place = window_layout(drawable.width, drawable.height, panel).picture;
+  if (x < place.x || y < place.y || x >= place.x + place.w || y >= place.y + place.h) return std::nullopt;
+  return SDL_Point{static_cast<int>((x - place.x) * picture.width / place.w),
+                   static_cast<int>((y - place.y) * picture.height / place.h)};
 }
 
 int panel_width_at(int factor) { return kPanelWidth * std::max(1, factor / 2); }

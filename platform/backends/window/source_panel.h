@@ -13,6 +13,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,9 @@ inline constexpr int kPanelHelpRows = 4;
 // The routines the program stands in, innermost first, under the calls:
 // this many rows, and none while the view knows no routine.
 inline constexpr int kPanelStackRows = 3;
+// Where a clicked pixel came from, over the status while it is shown: its
+// text in two rows and the keys that follow it in a third.
+inline constexpr int kPanelOriginRows = 3;
 // The last glyph of a line too long for the panel, saying that it goes on:
 // the right arrow of code page 866.
 inline constexpr char kPanelGoesOn = '\x1A';
@@ -58,10 +62,11 @@ struct PanelContent {
   std::vector<StackRow> stack{};      // the program's routines, innermost first
   uint32_t deepest = 0;               // the deepest the routines have nested in this run
   std::vector<DepthSpan> depths{};    // the depth over program time, for the strip under the routines
+  std::optional<PixelOrigin> origin{};  // where the pixel clicked came from, while it is shown
 };
 
 // How a row is drawn: its paper and its ink.
-enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Routine, Depth, Gloss, Note, Status, Help };
+enum class PanelRowKind { Header, Source, Current, LatestCall, Waiting, Call, Routine, Depth, Gloss, Note, Origin, Status, Help };
 
 struct PanelRow {
   PanelRowKind kind;
@@ -80,8 +85,9 @@ struct PanelRow {
 // while the run has sampled its depth; the glosses, a page of them at a
 // time when they do not fit (the last of them first, since a console's
 // newest line is at the bottom), the page's last row saying which; what the
-// history dropped, when it did; the status; the key help. A line too long
-// for the panel ends in kPanelGoesOn.
+// history dropped, when it did; where the pixel clicked came from, while
+// one is (origin_rows); the status; the key help. A line too long for the
+// panel ends in kPanelGoesOn.
 std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
 
 // The depth over program time as a row of `columns` glyphs, the run's
@@ -90,6 +96,12 @@ std::vector<PanelRow> panel_rows(const PanelContent& content, int rows);
 // deeper than program_main) to dark, a full block where the run was
 // deepest. Empty without spans.
 std::string depth_strip(const std::vector<DepthSpan>& spans, int columns);
+
+// The kPanelOriginRows rows of a pixel's origin: TeachingView's text,
+// broken after a separator into two rows where one is too short (the
+// second indented), then the keys that go from it: Enter to its call's
+// moment, Up to the call before it, Esc to put it away.
+std::vector<std::string> origin_rows(const PixelOrigin& origin);
 
 // How many pages the glosses take in a panel of `rows` rows: 1 when they fit.
 size_t gloss_pages(const PanelContent& content, int rows);
@@ -121,6 +133,19 @@ struct WindowLayout {
 // side by side and centred; when not even factor 1 leaves room, both shrink
 // together to fit.
 WindowLayout window_layout(int width, int height, bool panel);
+
+// A width and a height, of a window or of a picture.
+struct Extent {
+  int width = 0, height = 0;
+};
+
+// The pixel of the picture, `picture` large in its own pixels, under the
+// point `at` of the window, as the mouse gives it in the window's units:
+// the window is `window` of them and its drawable `drawable` pixels (more
+// on a high-DPI desktop), laid out by window_layout with the panel beside
+// the picture when `panel`. None off the picture: on the panel, or on the
+// black around them.
+std::optional<SDL_Point> picture_pixel_at(SDL_Point at, Extent window, Extent drawable, bool panel, Extent picture);
 
 // The drawable pixels the panel takes beside a picture scaled by `factor`.
 int panel_width_at(int factor);

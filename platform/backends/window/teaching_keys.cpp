@@ -52,7 +52,7 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
   if (const auto teaching = teaching_key_of(keysym, controls_.paused())) return teach(*teaching);
   if (is_modifier(keysym)) return;
   if (controls_.paused()) {
-    if (type_moment(keysym)) return;
+    if (type_moment(keysym) || origin_key(keysym)) return;
     // any other key lets the program go on, from the live point, and is not its own
     forget_moment_typed();
     go_live();
@@ -67,6 +67,7 @@ void WindowTeaching::key_down(const SDL_Keysym& keysym) {
 // state then shows in the title and on the badge.
 void WindowTeaching::teach(TeachingKey key) {
   forget_moment_typed();
+  forget_origin();
   switch (key) {
     case TeachingKey::Pause:
       go_live();
@@ -127,6 +128,8 @@ bool WindowTeaching::type_moment(const SDL_Keysym& keysym) {
   const MomentEntry::Typed typed = entry_.type(*key);
   if (!typed.taken) return false;
   swallow_text_ = true;
+  // a moment typed is another to go to than the origin's
+  forget_origin();
   std::string said;
   if (!typed.target) {
     if (!entry_.text().empty()) said = "go to: " + entry_.text() + "_    Enter: that call, s: that time";
@@ -147,6 +150,52 @@ void WindowTeaching::forget_moment_typed() {
   if (!moment_said_) return;
   moment_said_ = false;
   presenter_.show_typed("");
+}
+
+void WindowTeaching::click(int x, int y) {
+  const std::optional<SDL_Point> pixel = presenter_.picture_pixel_at(x, y);
+  if (!presenter_.panel_shown() || !pixel) return;
+  forget_moment_typed();
+  if (!controls_.paused()) {
+    // the picture changes under the pointer while the program runs
+    moment_said_ = true;
+    return presenter_.show_typed("hold the program first (Pause) to see where a pixel came from");
+  }
+  clicked_ = *pixel;
+  origin_ = view_.pixel_origin(pixel->x, pixel->y);
+  presenter_.show_origin(origin_);
+}
+
+// A key working from the origin shown, while held: Enter goes to its
+// call's moment, Up to the call that changed the pixel before it (its
+// history newest first), Esc puts it away. True when the key was one of
+// these, which only an origin shown takes from the program.
+bool WindowTeaching::origin_key(const SDL_Keysym& keysym) {
+  if (!origin_) return false;
+  const bool up = keysym.sym == SDLK_UP && !(keysym.mod & (KMOD_CTRL | KMOD_ALT));
+  const std::optional<char> key = up ? std::nullopt : moment_key_of(keysym);
+  if (!up && key != '\r' && key != '\x1b') return false;
+  swallow_text_ = true;
+  if (key == '\x1b') {
+    forget_origin();
+    return true;
+  }
+  const uint64_t call = up ? origin_->before : origin_->unchanged ? 0 : origin_->call_number;
+  if (call != 0 && view_.go_after(call)) {
+    show_moment();
+    // as of that call: the one before it is now the next to go to
+    origin_ = view_.pixel_origin(clicked_.x, clicked_.y);
+    presenter_.show_origin(origin_);
+    show_state();
+  }
+  return true;
+}
+
+// The origin shown is put away: the picture it told of is no longer shown.
+void WindowTeaching::forget_origin() {
+  if (!origin_) return;
+  origin_.reset();
+  presenter_.show_origin(std::nullopt);
 }
 
 void WindowTeaching::text(const char* utf8) {
@@ -175,6 +224,7 @@ void WindowTeaching::show_moment() { presenter_.show(view_.in_history() ? view_.
 
 // The live picture again, before the program is let go.
 void WindowTeaching::go_live() {
+  forget_origin();
   if (!view_.in_history()) return;
   view_.go_live();
   show_moment();

@@ -61,6 +61,11 @@ class WindowTeaching {
   // Text typed, as keys for the program; none of the text that a teaching
   // control's key-down typed, nor of a key that let a held program go on.
   void text(const char* utf8);
+  // The left mouse button pressed at (x, y) of the window, in its units:
+  // while held with the panel shown, a pixel of the picture shows where it
+  // came from in the panel, and Enter, Up and Esc then work from it; while
+  // the program runs, the panel says to hold it first.
+  void click(int x, int y);
   // A key let go: the next text typed is the program's again.
   void key_up() { swallow_text_ = false; }
 
@@ -73,6 +78,8 @@ class WindowTeaching {
   void teach(TeachingKey key);
   bool type_moment(const SDL_Keysym& keysym);
   void forget_moment_typed();
+  bool origin_key(const SDL_Keysym& keysym);
+  void forget_origin();
   void show_moment();
   void go_live();
 
@@ -85,6 +92,9 @@ class WindowTeaching {
   bool swallow_text_ = false;
   MomentEntry entry_;
   bool moment_said_ = false;  // the panel's status says what is typed, or what came of it
+  // the pixel clicked and where it came from, while the panel shows it
+  SDL_Point clicked_{};
+  std::optional<PixelOrigin> origin_;
 };
 
 }  // namespace rc

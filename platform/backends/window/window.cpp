@@ -187,6 +187,9 @@ class WindowBackend final : public Backend {
       case SDL_KEYDOWN: parts.teaching.key_down(event.key.keysym); return true;
       case SDL_KEYUP: parts.teaching.key_up(); return true;
       case SDL_TEXTINPUT: parts.teaching.text(event.text.text); return true;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) parts.teaching.click(event.button.x, event.button.y);
+        return true;
       case SDL_SYSWMEVENT: look_for_loss(event); return true;
       default:
         if (event.type == wake_event_) {
