@@ -301,12 +301,20 @@ export class TeachingPanel {
     const stack = $("stack");
     if (rows !== this.stackShown) {
       this.stackShown = rows;
-      stack.replaceChildren(...rows.map((row) => {
+      while (stack.children.length > rows.length) stack.lastElementChild.remove();
+      while (stack.children.length < rows.length) {
         const item = document.createElement("li");
-        Object.assign(item.dataset, { function: row.function, line: String(row.line), count: String(row.count) });
-        item.textContent = row.label;
-        return item;
-      }));
+        item.append("");
+        stack.append(item);
+      }
+      // changed in place, as the calls are: a recursion changes only its row's count and line
+      rows.forEach((row, i) => {
+        const item = stack.children[i];
+        put(item.firstChild, "data", row.label);
+        put(item.dataset, "function", row.function);
+        put(item.dataset, "line", String(row.line));
+        put(item.dataset, "count", String(row.count));
+      });
     }
     if (stack.firstElementChild) put(stack.firstElementChild.dataset, "deepest", deepest.toLocaleString("en-US"));
   }
