@@ -4,8 +4,9 @@
 //
 // Every picture the page shows is also announced as an "rc-frame" event
 // on window (detail: the picture, with the call it followed and that call's
-// site, whether the program waits in that call, and whether it is a moment
-// of the history the user stepped to), and
+// site, whether the program waits in that call, whether it is a moment
+// of the history the user stepped to, and how many of the program's own
+// routines were active), and
 // the end of a run as "rc-ended" (detail: the exit code), so a page that
 // embeds this one, or a test, can follow a run without reaching into it.
 
@@ -74,6 +75,7 @@ class Run {
     this.seen = false;         // whether it showed a picture yet
     this.stepping = false;     // whether a step (or a step a call) asked for is under way
     this.instance = null;
+    this.origin = null;        // the pixel's origin the module told last
   }
 
   // Makes the instance and starts the program's main.
@@ -98,6 +100,7 @@ class Run {
       },
       rcSource: (path, text) => this.live && this.listener.onSource(path, text),
       rcView: (view) => this.live && this.listener.onView(view),
+      rcOrigin: (origin) => { this.origin = origin; },
       rcEnded: (exitCode) => this.end(exitCode),
     };
     this.instance = await factory(module);
@@ -171,7 +174,16 @@ class Run {
   }
   // Goes, while held, to a call's number ("2113") or a program time ("12.5s"); false when it could not.
   goTo(target) { return Boolean(this.callWithText("rc_history_goto", target)); }
+  // Goes, while held, to the first picture kept after call number `call`, which shows what it drew.
+  goAfterCall(call) { return Boolean(this.call("rc_history_after_call", call)); }
   setSpeed(speed) { this.call("rc_set_speed", speed); }
+  // Where the pixel at (x, y) of the picture shown got its colour, while
+  // held: {text, x, y, colour, call, what, site, ms, before}; null while
+  // the program runs or for a pixel off the picture.
+  pixelOrigin(x, y) {
+    this.origin = null;
+    return this.call("rc_pixel_origin", x, y) ? this.origin : null;
+  }
   paused() { return Boolean(this.call("rc_paused")); }
 }
 
@@ -353,6 +365,37 @@ function onKeyDown(event) {
     return;
   }
   run.type(script);
+}
+
+// --- where a pixel came from ---
+
+// The pixel of the picture under a click on the canvas, in the canvas's
+// own pixels: CSS stretches the canvas to its box, by a whole factor of
+// device pixels, which a CSS pixel need not be.
+function pixelUnder(event) {
+  const box = canvas.getBoundingClientRect();
+  const at = (offset, size, pixels) => Math.min(pixels - 1, Math.max(0, Math.floor((offset / size) * pixels)));
+  return [at(event.clientX - box.left, box.width, canvas.width), at(event.clientY - box.top, box.height, canvas.height)];
+}
+
+// The pixel clicked last, whose origin the view shows.
+let pixelAsked = null;
+
+// Shows where the pixel at (x, y) got its colour, at the moment shown;
+// while the program runs, that it must be held first.
+function askOrigin([x, y]) {
+  if (!run || !run.live) return;
+  pixelAsked = [x, y];
+  const origin = run.paused() ? run.pixelOrigin(x, y) : null;
+  panel.showOrigin(origin, origin ? "" : "Hold the program (Pause) to see which call gave a pixel its colour.");
+}
+
+// Goes to the moment after the call `call` (a number), then asks again of
+// the pixel clicked: after the call before its latest, it names that call.
+function goToCall(call) {
+  if (!run || !call) return;
+  run.goAfterCall(call);
+  if (pixelAsked) askOrigin(pixelAsked);
 }
 
 // --- the page ---
@@ -609,7 +652,8 @@ function start(program) {
       }
       current.seen = true;
       showControls();  // a step may have ended in the hold again
-      window.dispatchEvent(new CustomEvent("rc-frame", { detail: { ...picture, ...panel.siteOfView(), browsed } }));
+      window.dispatchEvent(new CustomEvent("rc-frame",
+        { detail: { ...picture, ...panel.siteOfView(), browsed, depth: panel.view?.depth ?? 0 } }));
     },
     onSource(path, text) {
       panel.addSource(path, text);
@@ -696,6 +740,9 @@ function wire() {
     $("seed").setAttribute("aria-invalid", String(Boolean(text) && seedOf(text) === null));
   });
   canvas.addEventListener("keydown", onKeyDown);
+  canvas.addEventListener("click", (event) => askOrigin(pixelUnder(event)));
+  $("pixel-go").addEventListener("click", () => goToCall(panel.origin?.call));
+  $("pixel-before").addEventListener("click", () => goToCall(panel.origin?.before));
   // the controls and what stands beside or under the screen change size as
   // they are used; fitted at the next frame, since fitting resizes them too.
   // Beside the picture the side is as high as the window whatever it holds,

@@ -1,9 +1,12 @@
 // The teaching view beside the picture: the program's own source with the
 // line of the latest service call highlighted and kept in view, that call
-// and the seven before it, the history's timeline, and the English of the
-// texts on the screen. The module of the run tells it what to show (its
-// view: file, line, calls, glosses, history); this only draws it, so the
-// window and the page show the same.
+// and the seven before it, the history's timeline, the English of the
+// texts on the screen, the chain of the program's own routines it stands
+// in with a strip of its depth over program time, and, while it is held,
+// where a pixel clicked got its colour. The module of the run tells it
+// what to show (its view: file, line, calls, glosses, history, stack,
+// series, depth; a pixel's origin); this only draws it, so the window and
+// the page show the same.
 //
 // It draws the latest view told, at a frame of the browser's: the module
 // may tell several in a frame. Every frame that changes the page holds
@@ -61,6 +64,9 @@ export class TeachingPanel {
     this.frameAsked = false;   // whether a frame is asked for to draw the view
     this.timer = null;         // the timer that asks for one later, if any
     this.drawnAt = -Infinity;  // when (performance.now) it was drawn last
+    this.stackShown = null;    // the stack rows drawn last, as told (the same array while unchanged)
+    this.seriesShown = null;   // and the depth series
+    this.origin = null;        // the pixel's origin shown, while held
     $("source-file").addEventListener("change", () => this.showFile($("source-file").value));
     window.addEventListener("resize", () => this.forgetLayout());
     $("source").addEventListener("scroll", () => {
@@ -79,6 +85,9 @@ export class TeachingPanel {
     $("calls").replaceChildren();
     this.showGloss([]);
     this.showHistory(null);
+    this.showStack([], 0);
+    this.showDepth([], 0, 0);
+    this.showOrigin(null);
   }
 
   // One file of the run's sources, as the module gives them at its start.
@@ -129,6 +138,8 @@ export class TeachingPanel {
   hold(held) {
     if (held === this.held) return;
     this.held = held;
+    // a pixel's origin is the held program's, and a note to hold it is one no longer
+    this.showOrigin(null);
     // the timeline at once, as the buttons that the hold enables or disables
     if (this.view) this.showHistory(this.view.history);
     this.drawSoon();
@@ -190,6 +201,8 @@ export class TeachingPanel {
     this.showWait(waitNote(view));
     this.showGloss(view.glosses);
     this.showHistory(view.history);
+    this.showStack(view.stack, view.deepest);
+    this.showDepth(view.series, view.depth, view.deepest);
   }
 
   // Marks the highlighted line and the latest call as the wait the program
@@ -277,6 +290,84 @@ export class TeachingPanel {
     put($("history-from"), "textContent", text);
     const call = this.view?.call;
     put($("call-number"), "textContent", usable && call ? `call ${call}` : "");
+  }
+
+  // The program's routines, a row each, innermost first: its label as the
+  // window writes it ("Link4 × 2,401"), with its function, line and count
+  // as data-*, the line and (by the first row) the run's deepest shown
+  // after it by the style sheet, so that a row's text is its label alone.
+  // Drawn again only when the module told a new stack.
+  showStack(rows, deepest) {
+    const stack = $("stack");
+    if (rows !== this.stackShown) {
+      this.stackShown = rows;
+      while (stack.children.length > rows.length) stack.lastElementChild.remove();
+      while (stack.children.length < rows.length) {
+        const item = document.createElement("li");
+        item.append("");
+        stack.append(item);
+      }
+      // changed in place, as the calls are: a recursion changes only its row's count and line
+      rows.forEach((row, i) => {
+        const item = stack.children[i];
+        put(item.firstChild, "data", row.label);
+        put(item.dataset, "function", row.function);
+        put(item.dataset, "line", String(row.line));
+        put(item.dataset, "count", String(row.count));
+      });
+    }
+    if (stack.firstElementChild) put(stack.firstElementChild.dataset, "deepest", deepest.toLocaleString("en-US"));
+  }
+
+  // The depth strip: a column for each stretch of program time, as high
+  // as the deepest the program's routines were in it, the deepest of the
+  // run marked; data-now and data-deepest give the depth now and the
+  // deepest. Drawn again only when the module told a new series.
+  showDepth(series, now, deepest) {
+    const strip = $("depth");
+    put(strip.dataset, "now", String(now));
+    put(strip.dataset, "deepest", String(deepest));
+    put(strip, "title", `depth ${now}, deepest ${deepest}`);
+    if (series === this.seriesShown) return;
+    this.seriesShown = series;
+    const context = strip.getContext("2d");
+    const { width, height } = strip;
+    context.clearRect(0, 0, width, height);
+    if (series.length === 0) return;
+    const from = series[0].fromMs, to = Math.max(series.at(-1).toMs, from + 1);
+    const highest = Math.max(...series.map((span) => span.high));
+    // the tallest column of each pixel of width
+    const columns = new Array(width).fill(0);
+    for (const span of series) {
+      const first = Math.min(width - 1, Math.max(0, Math.floor(((span.fromMs - from) / (to - from)) * width)));
+      const last = Math.min(width - 1, Math.max(first, Math.ceil(((span.toMs - from) / (to - from)) * width) - 1));
+      for (let c = first; c <= last; ++c) columns[c] = Math.max(columns[c], span.high);
+    }
+    const kDepthColour = "#2a5db0", kDeepestColour = "#c0392b";
+    columns.forEach((high, c) => {
+      if (high === 0) return;
+      const tall = Math.max(1, Math.round((high / highest) * height));
+      context.fillStyle = high === highest ? kDeepestColour : kDepthColour;
+      context.fillRect(c, height - tall, 1, tall);
+    });
+  }
+
+  // Shows where a pixel got its colour, as the module told it ({text,
+  // call, site, ms, before, ...}), or `note` in its place (null and no
+  // note: nothing). #pixel-go goes to its call, #pixel-before to the one
+  // that changed the pixel before it.
+  showOrigin(origin, note = "") {
+    this.origin = origin;
+    const box = $("pixel-origin");
+    put(box, "textContent", origin?.text ?? note);
+    for (const [key, value] of [["call", origin?.call], ["site", origin?.site],
+      ["time", origin ? (origin.ms / 1000).toFixed(3) : undefined]]) {
+      if (origin && origin.call) box.dataset[key] = String(value);
+      else delete box.dataset[key];
+    }
+    put($("pixel-go"), "disabled", !origin?.call);
+    put($("pixel-before"), "disabled", !origin?.before);
+    put($("pixel-box"), "hidden", !origin && !note);
   }
 
   // Whether the program waits for a key at the call shown.

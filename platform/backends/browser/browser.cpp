@@ -71,15 +71,34 @@ EM_JS(void, page_source, (const char* path, const char* text), {
 // what the history no longer holds ("" when it holds everything), and the
 // history's span: the first position kept, the end, the program time of
 // the first, the position shown, and whether that is a moment of the
-// history rather than the live picture.
+// history rather than the live picture. Then the program's routines: the
+// stack's rows, innermost first, a line each of label, function, line and
+// count separated by tabs, and the depth series as from, to, low and high
+// of each span, each only when it changed since the page was last told
+// (null when not: the page keeps the one it has, the same array, so that
+// it need not draw it again); the depth now, the deepest and when.
 EM_JS(void, page_view, (const char* file, int line, const char* calls, const char* glosses, int waiting,
                         double call, const char* kept, double first, double end, double first_ms, double shown,
-                        int in_history), {
+                        int in_history, const char* stack, const double* series, int spans, int depth,
+                        int deepest, double deepest_ms), {
   if (!Module.rcView) return;
   const lines = (text) => {
     const joined = UTF8ToString(text);
     return joined ? joined.split("\n") : [];
   };
+  if (stack || !Module.rcStack) {
+    Module.rcStack = (stack ? lines(stack) : []).map((row) => {
+      const [label, name, at, count] = row.split("\t");
+      return { label, function: name, line: Number(at), count: Number(count) };
+    });
+  }
+  if (series || !Module.rcSeries) {
+    Module.rcSeries = [];
+    for (let i = 0; i < spans; ++i) {
+      const [fromMs, toMs, low, high] = HEAPF64.subarray(series / 8 + 4 * i, series / 8 + 4 * i + 4);
+      Module.rcSeries.push({ fromMs, toMs, low, high });
+    }
+  }
   Module.rcView({
     file: UTF8ToString(file),
     line,
@@ -89,7 +108,25 @@ EM_JS(void, page_view, (const char* file, int line, const char* calls, const cha
     call,
     kept: UTF8ToString(kept),
     history: { first, end, firstMs: first_ms, shown, inHistory: in_history !== 0 },
+    stack: Module.rcStack,
+    series: Module.rcSeries,
+    depth,
+    deepest,
+    deepestMs: deepest_ms,
   });
+});
+
+// Answers the page's question of where a pixel came from (rc_pixel_origin):
+// the text the views show, the pixel's colour, and the call that gave it
+// that colour (0 for none: unchanged since the history starts), with its
+// arguments, its site, the program time after it, and the call before it
+// that changed the pixel (0 for none).
+EM_JS(void, page_origin, (const char* text, int x, int y, int colour, double call, const char* what,
+                          const char* site, double ms, double before), {
+  if (Module.rcOrigin) {
+    Module.rcOrigin({ text: UTF8ToString(text), x, y, colour, call, what: UTF8ToString(what), site: UTF8ToString(site),
+      ms, before });
+  }
 });
 
 // Tells the page that the program has ended, and how.
@@ -291,6 +328,19 @@ class BrowserBackend final : public Backend {
     return true;
   }
 
+  // Tells the page where the pixel at (x, y) of the picture shown came
+  // from, while the program is held; false, telling nothing, while it runs
+  // or off the picture.
+  bool answer_origin(int x, int y) {
+    if (!controls_.paused() || !view_) return false;
+    const std::optional<PixelOrigin> origin = view_->pixel_origin(x, y);
+    if (!origin) return false;
+    page_origin(TeachingView::origin_text(*origin).c_str(), origin->x, origin->y, origin->colour,
+                static_cast<double>(origin->call_number), origin->call.c_str(), origin->site.c_str(), origin->ms,
+                static_cast<double>(origin->before));
+    return true;
+  }
+
   // The live picture again, before the program is let go: the program
   // itself never ran backwards, so it goes on from where it is held.
   void leave_history() {
@@ -323,14 +373,36 @@ class BrowserBackend final : public Backend {
     return true;
   }
 
-  // Tells the page what the view shows now.
+  // Tells the page what the view shows now: the stack and the depth
+  // series only when they changed since it was last told.
   void tell_view() {
     if (!view_) return;
     const HistorySpan span = view_->span();
+    const bool stack_changed = view_->stack() != told_stack_;
+    if (stack_changed) told_stack_ = view_->stack();
+    const bool series_changed = view_->depth_series() != told_series_;
+    if (series_changed) {
+      told_series_ = view_->depth_series();
+      series_.clear();
+      for (const DepthSpan& depth_span : told_series_)
+        series_.insert(series_.end(), {depth_span.from_ms, depth_span.to_ms, static_cast<double>(depth_span.low),
+                                       static_cast<double>(depth_span.high)});
+    }
+    std::string stack;
+    if (stack_changed) {
+      std::vector<std::string> rows;
+      for (const StackRow& row : told_stack_)
+        rows.push_back(routine_label(row) + '\t' + row.function + '\t' + std::to_string(row.line) + '\t' +
+                       std::to_string(row.count));
+      stack = joined(rows);
+    }
     page_view(view_->place().file.c_str(), static_cast<int>(view_->place().line), joined(view_->calls()).c_str(),
               joined(view_->glosses()).c_str(), view_->waiting() ? 1 : 0, static_cast<double>(view_->call_number()),
               view_->kept_note().c_str(), static_cast<double>(span.first), static_cast<double>(span.end),
-              span.first_ms, static_cast<double>(span.shown), view_->in_history() ? 1 : 0);
+              span.first_ms, static_cast<double>(span.shown), view_->in_history() ? 1 : 0,
+              stack_changed ? stack.c_str() : nullptr, series_changed ? series_.data() : nullptr,
+              static_cast<int>(told_series_.size()), static_cast<int>(view_->depth()),
+              static_cast<int>(view_->deepest()), view_->deepest_ms());
   }
 
   // Shows the moment the view stands at, past or live, with its picture.
@@ -372,6 +444,9 @@ class BrowserBackend final : public Backend {
   std::optional<TeachingView> view_;  // what is shown beside the picture, from the start of the run
   bool hold_began_ = false;           // whether a hold began that the page has not been told of
   std::chrono::steady_clock::time_point view_told_;  // when the page was last told the view
+  std::vector<StackRow> told_stack_;    // the stack the page was told last
+  std::vector<DepthSpan> told_series_;  // and the depth series, with
+  std::vector<double> series_;          // its spans as the page takes them, four numbers each
   std::array<uint8_t, 3 * kPaletteColours> palette_{};
   std::vector<uint32_t> rgba_;
 };
@@ -474,6 +549,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_goto(const char* text) {
   return rc::browse([text](rc::TeachingView& view) { return view.go_to(text); });
 }
 
+// The first picture kept once the call of number `call`, one that changed
+// pixels, was made, with that call as the moment's (TeachingView::go_after):
+// where a pixel's origin (rc_pixel_origin) is seen.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_after_call(double call) {
+  return rc::browse([call](rc::TeachingView& view) { return view.go_after(static_cast<uint64_t>(std::max(call, 0.0))); });
+}
+
 // The live picture again, the program still held.
 extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_live() {
   return rc::browse([](rc::TeachingView& view) {
@@ -481,6 +563,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rc_history_live() {
     view.go_live();
     return was_in_history;
   });
+}
+
+// Where the pixel at (x, y) of the picture shown got its colour, while the
+// program is held, live or at a moment of the history: told to the page
+// (Module.rcOrigin) before it returns 1; 0, telling nothing, while the
+// program runs, or for a pixel off the picture.
+extern "C" EMSCRIPTEN_KEEPALIVE int rc_pixel_origin(int x, int y) {
+  return rc::g_page_backend && rc::g_page_backend->answer_origin(x, y) ? 1 : 0;
 }
 
 // Runs the program's clock x times as fast as real time, within --speed's range.
