@@ -1,6 +1,7 @@
 // Takes the README's picture of the page's teaching view: rasterfill held
 // in its 4-connected seed fill, a few calls stepped, the source panel beside
-// the picture. Runs the built site (./lab web build) in Debian's chromium
+// the picture with the routines the fill stands in and the depth strip, and
+// where the fill's first pixel came from, clicked. Runs the built site (./lab web build) in Debian's chromium
 // through the browser tests' playwright-core (tests/web: npm ci there).
 //
 //   node tools/screenshot_page.mjs [OUTPUT.png]   (default docs/teaching-view.png)
@@ -20,6 +21,7 @@ const output = resolve(process.argv[2] ?? join(root, "docs/teaching-view.png"));
 const kViewport = { width: 1920, height: 1080 };
 const kStepsShown = 5;  // calls stepped after the hold, so the calls list is full of the fill's
 const kFillMs = 1500;  // real time the fill runs before the hold
+const kSeed = { x: 420, y: 150 };  // the 4-connected fill's seed, the first pixel it paints
 
 const { server, address } = await serveSite(site);
 
@@ -44,6 +46,12 @@ try {
     await page.click("#step-call");
     await page.waitForFunction((c) => document.querySelector("#calls li")?.textContent !== c, call);
   }
+  // the middle of the seed's pixel on the canvas, scaled by a whole factor
+  const box = await page.locator("#canvas").boundingBox();
+  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
+  await page.mouse.click(box.x + ((kSeed.x + 0.5) * box.width) / width, box.y + ((kSeed.y + 0.5) * box.height) / height);
+  await page.waitForFunction(() => document.getElementById("pixel-origin").dataset.call);
+  await page.mouse.move(0, 0);
   // the whole page as a student sees it: the list, the picture, the panel beside it
   await page.screenshot({ path: output });
   console.log(`screenshot_page: ${output}`);
