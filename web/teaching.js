@@ -333,15 +333,19 @@ export class TeachingPanel {
     const context = strip.getContext("2d");
     const { width, height } = strip;
     context.clearRect(0, 0, width, height);
+    // four numbers a span: from and to (ms), the shallowest and the deepest
+    const kSpan = 4, kTo = 1, kHigh = 3;
     if (series.length === 0) return;
-    const from = series[0].fromMs, to = Math.max(series.at(-1).toMs, from + 1);
-    const highest = Math.max(...series.map((span) => span.high));
+    const from = series[0], to = Math.max(series[series.length - kSpan + kTo], from + 1);
+    let highest = 0;
     // the tallest column of each pixel of width
     const columns = new Array(width).fill(0);
-    for (const span of series) {
-      const first = Math.min(width - 1, Math.max(0, Math.floor(((span.fromMs - from) / (to - from)) * width)));
-      const last = Math.min(width - 1, Math.max(first, Math.ceil(((span.toMs - from) / (to - from)) * width) - 1));
-      for (let c = first; c <= last; ++c) columns[c] = Math.max(columns[c], span.high);
+    for (let at = 0; at < series.length; at += kSpan) {
+      const high = series[at + kHigh];
+      highest = Math.max(highest, high);
+      const first = Math.min(width - 1, Math.max(0, Math.floor(((series[at] - from) / (to - from)) * width)));
+      const last = Math.min(width - 1, Math.max(first, Math.ceil(((series[at + kTo] - from) / (to - from)) * width) - 1));
+      for (let c = first; c <= last; ++c) columns[c] = Math.max(columns[c], high);
     }
     const kDepthColour = "#2a5db0", kDeepestColour = "#c0392b";
     columns.forEach((high, c) => {

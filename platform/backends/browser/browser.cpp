@@ -92,13 +92,10 @@ EM_JS(void, page_view, (const char* file, int line, const char* calls, const cha
       return { label, function: name, line: Number(at), count: Number(count) };
     });
   }
-  if (series || !Module.rcSeries) {
-    Module.rcSeries = [];
-    for (let i = 0; i < spans; ++i) {
-      const [fromMs, toMs, low, high] = HEAPF64.subarray(series / 8 + 4 * i, series / 8 + 4 * i + 4);
-      Module.rcSeries.push({ fromMs, toMs, low, high });
-    }
-  }
+  // the series as one copy, four numbers a span (from, to, low, high):
+  // it changes at nearly every frame of a run, and one object a span would
+  // cost the program's thread more than the page draws of it
+  if (series || !Module.rcSeries) Module.rcSeries = series ? HEAPF64.slice(series / 8, series / 8 + 4 * spans) : new Float64Array(0);
   Module.rcView({
     file: UTF8ToString(file),
     line,
