@@ -1,14 +1,13 @@
 # Each program's own texts, embedded in it for the teaching view
 # (platform/program_texts.h): its sources and its gloss table.
 
-# The C++ sources of `target` and of the libraries it links, directly or
-# through others, as paths relative to the root, appended to the list
-# `out`; each source comes with its header of the same name when there is
-# one. The platform's own libraries are not the program's code and are
-# left out, and so is everything they link.
-function(rasterclass_linked_sources target out)
+# The program's own targets among `target` and the libraries it links,
+# directly or through others, in `out`, `target` first. The platform's own
+# libraries are not the program's code and are left out, and so is
+# everything they link, as are imported targets and those outside the root.
+function(rasterclass_own_targets target out)
   set(platform "${PROJECT_SOURCE_DIR}/platform")
-  set(files ${${out}})
+  set(own "")
   set(pending ${target})
   set(seen "")
   while(pending)
@@ -24,6 +23,26 @@ function(rasterclass_linked_sources target out)
     if(imported OR NOT inside_root OR in_platform)
       continue()
     endif()
+    list(APPEND own ${current})
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(linked ${current} ${property})
+      if(linked)
+        list(APPEND pending ${linked})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${own} PARENT_SCOPE)
+endfunction()
+
+# The C++ sources of the program's own targets that `target` is or links
+# (rasterclass_own_targets), as paths relative to the root, appended to
+# the list `out`; each source comes with its header of the same name when
+# there is one.
+function(rasterclass_linked_sources target out)
+  set(files ${${out}})
+  rasterclass_own_targets(${target} targets)
+  foreach(current IN LISTS targets)
+    get_target_property(folder ${current} SOURCE_DIR)
     get_target_property(sources ${current} SOURCES)
     foreach(source IN LISTS sources)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" NORMALIZE OUTPUT_VARIABLE path)
@@ -35,13 +54,7 @@ function(rasterclass_linked_sources target out)
         endif()
       endforeach()
     endforeach()
-    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(linked ${current} ${property})
-      if(linked)
-        list(APPEND pending ${linked})
-      endif()
-    endforeach()
-  endwhile()
+  endforeach()
   list(REMOVE_DUPLICATES files)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
