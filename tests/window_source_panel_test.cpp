@@ -118,7 +118,9 @@ TEST(SourcePanel, ListsTheCallsLatestFirstThenGlossesStatusAndKeys) {
 TEST(SourcePanel, ShowsTheRoutinesInnermostFirstUnderTheCalls) {
   const std::vector<StackRow> stack = {{"StopsScan", "f.cpp", 165, 1}, {"Link4", "f.cpp", 112, 2401},
                                        {"SeedFillScreen", "f.cpp", 215, 1}, {"program_main", "f.cpp", 240, 1}};
-  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = numbered_source(40),
+  // the content holds a view of the source, which must outlive it
+  const std::string source = numbered_source(40);
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = source,
                              .calls = {"putpixel 1 2 3"}, .stack = stack, .deepest = 2403};
   const std::vector<PanelRow> rows = panel_rows(content, kRows);
   ASSERT_EQ(rows.size(), size_t(kRows));
@@ -185,7 +187,8 @@ class PanelOrigin : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(PanelOrigin, StandsOverTheStatusWithItsKeys) {
   const OriginCase& c = GetParam();
   ASSERT_TRUE(cp866_from_unicode(U'\u00b7'));
-  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = numbered_source(40), .status = "call 7",
+  const std::string source = numbered_source(40);
+  const PanelContent content{.place = {"prog/prog.cpp", 1}, .source = source, .status = "call 7",
                              .origin = c.origin};
   const std::vector<PanelRow> rows = panel_rows(content, kRows);
   ASSERT_EQ(rows.size(), size_t(kRows));
