@@ -80,9 +80,7 @@ class FillDepth : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillDepth, TraceAndStackGiveTheModelsDepths) {
   const FillCase& c = GetParam();
   const std::string folder = fresh_folder("polyfill-depth");
-  Options options;
-  options.trace_path = folder + "/trace.txt";
-  options.trace_sites = options.trace_depth = true;
+  const Options options = depth_traced(folder);
   HeadlessRun run("", options);
   int16_t driver = DETECT, mode = 0;
   initgraph(driver, mode, "");

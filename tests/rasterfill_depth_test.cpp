@@ -96,9 +96,7 @@ void span_model(Grid& grid, int x, int y, int boundary, int colour, uint32_t dep
 // depth, so that every fill's deepest stands in a span of the depth series.
 TEST(SpanFillDepth, TraceAndSeriesGiveEachFillsDepth) {
   const std::string folder = fresh_folder("rasterfill-span-depth");
-  Options options;
-  options.trace_path = folder + "/trace.txt";
-  options.trace_sites = options.trace_depth = true;
+  const Options options = depth_traced(folder);
   HeadlessRun run("", options);
   int16_t driver = DETECT, mode = 0;
   initgraph(driver, mode, "");
@@ -146,9 +144,7 @@ TEST(StackDepth, RuntimeError202EndsAtTheDepthTheStackAllows) {
   std::vector<uint32_t> deepest;
   for (const size_t course_kb : {16, 32, 48}) {
     const std::string folder = fresh_folder("rasterfill-202-depth");
-    Options options;
-    options.trace_path = folder + "/trace.txt";
-    options.trace_depth = true;
+    const Options options = depth_traced(folder);
     HeadlessRun run("", options);
     int16_t driver = DETECT, mode = 0;
     initgraph(driver, mode, "");

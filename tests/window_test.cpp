@@ -620,6 +620,11 @@ class WindowHeldTest : public WindowTest {
     return wait_for_fill_delays(delays + 1);
   }
 
+  // Waits for the moment of call `number`, made at `site`, to be shown in
+  // the history: `picture` under the history's badge, the call's line
+  // highlighted, and the status beginning with the call and its line.
+  void expect_moment_of_call(const IndexedImage& picture, const SitedLine& site, uint64_t number);
+
   WindowId window_ = 0;
 };
 
@@ -720,6 +725,21 @@ bool shows_row(const Capture& shown, const std::vector<uint32_t>& row, int colum
   for (int top = 0; top + kPanelRowHeight <= shown.height; top += kPanelRowHeight)
     if (at(top)) return true;
   return false;
+}
+
+void WindowHeldTest::expect_moment_of_call(const IndexedImage& picture, const SitedLine& site, uint64_t number) {
+  const std::string kBadge = "PAUSED HISTORY 4x";
+  const std::vector<uint32_t> line = highlighted_row(site);
+  const std::string said = "call " + std::to_string(number) + ", line " + std::to_string(site.number) + ": ";
+  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, said});
+  const int columns = static_cast<int>(said.size());
+  const Capture there = capture_when(window_, [&](const Capture& c) {
+    return differing(picture_part(c), picture, kBadge) == 0 && shows_row(c, line) && shows_row(c, status, columns);
+  });
+  std::string first;
+  EXPECT_EQ(differing(picture_part(there), picture, kBadge, &first), 0) << first;
+  EXPECT_TRUE(shows_row(there, line)) << "line " << site.number << " is not highlighted";
+  EXPECT_TRUE(shows_row(there, status, columns)) << "the status does not begin " << said;
 }
 
 // The rows of the panel that list the calls, as the window shows them.
@@ -960,16 +980,7 @@ TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
   EXPECT_TRUE(shows_row(capture_when(window, [&](const Capture& c) { return shows_row(c, typed); }), typed));
   press_keys(display_, window, {"Return"});
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
-  const IndexedImage three = after_pixels(folder_, 3);
-  const std::vector<uint32_t> line = highlighted_row(site);
-  const std::string said = "call " + number + ", line " + std::to_string(site.number) + ": ";
-  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, said});
-  const Capture reached = capture_when(window, [&](const Capture& c) {
-    return shows_picture(c, three) && shows_row(c, line) && shows_row(c, status, static_cast<int>(said.size()));
-  });
-  EXPECT_TRUE(shows_picture(reached, three));
-  EXPECT_TRUE(shows_row(reached, line)) << "line " << site.number << " is not highlighted";
-  EXPECT_TRUE(shows_row(reached, status, static_cast<int>(said.size()))) << "the status does not begin " << said;
+  expect_moment_of_call(after_pixels(folder_, 3), site, call);
 
   const size_t kDelay = 20;
   long at = -1;
@@ -1022,19 +1033,7 @@ TEST_F(WindowHeldTest, AClickShowsWhereAPixelCameFromAndEnterGoesThere) {
 
   press_keys(display_, window, {"Return"});
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
-  const IndexedImage after = after_pixels(folder_, 1);
-  const std::vector<uint32_t> line = highlighted_row(site);
-  const std::string moment = "call " + std::to_string(number) + ", line " + std::to_string(site.number) + ": ";
-  const std::vector<uint32_t> status = row_picture({PanelRowKind::Status, moment});
-  const auto reached = [&](const Capture& c) {
-    return differing(picture_part(c), after, "PAUSED HISTORY 4x") == 0 && shows_row(c, line) &&
-           shows_row(c, status, static_cast<int>(moment.size()));
-  };
-  const Capture there = capture_when(window, reached);
-  std::string first;
-  EXPECT_EQ(differing(picture_part(there), after, "PAUSED HISTORY 4x", &first), 0) << first;
-  EXPECT_TRUE(shows_row(there, line)) << "line " << site.number << " is not highlighted";
-  EXPECT_TRUE(shows_row(there, status, static_cast<int>(moment.size()))) << "the status does not begin " << moment;
+  expect_moment_of_call(after_pixels(folder_, 1), site, number);
   // the program went nowhere meanwhile
   EXPECT_EQ(count(trace_lines(trace_), "putpixel"), count(lines, "putpixel"));
   close_and_wait(program, window);

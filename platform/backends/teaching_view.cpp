@@ -65,7 +65,6 @@ std::optional<MomentTarget> read_moment_target(std::string_view text) {
   return MomentTarget{MomentTarget::Kind::Time, 0, seconds * kMsPerSecond};
 }
 
-
 TeachingView::TeachingView(Watchers& watchers) : watchers_(watchers) {}
 
 bool TeachingView::refresh() {
@@ -201,6 +200,7 @@ std::optional<std::pair<size_t, double>> TeachingView::first_kept_after(uint64_t
 
 void TeachingView::go_live() { in_history_ = false; }
 
+// Counts in threes, as the course's texts write them.
 std::string grouped(uint64_t count) {
   const std::string digits = std::to_string(count);
   constexpr size_t kGroup = 3;
@@ -249,7 +249,6 @@ std::optional<PixelOrigin> TeachingView::pixel_origin(int x, int y) const {
   return origin;
 }
 
-// Counts in threes, as the course's texts write them.
 std::string routine_label(const StackRow& row) {
   return row.count <= 1 ? row.function : row.function + " \u00d7 " + grouped(row.count);
 }

@@ -10,9 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "support/trace.h"
 
 namespace rc::test {
+
+// The options of a headless run whose trace goes to FOLDER/trace.txt,
+// each line with its site and the depth the fill stands at.
+inline Options depth_traced(const std::string& folder) {
+  Options options;
+  options.trace_path = folder + "/trace.txt";
+  options.trace_sites = options.trace_depth = true;
+  return options;
+}
 
 // A copy of a 640 x 480 page, a palette index a pixel.
 struct Grid {
