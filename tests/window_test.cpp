@@ -952,8 +952,8 @@ TEST_F(WindowHeldTest, LeftStepsBackToAnEarlierPictureExactlyAndEndReturns) {
 // moment of that call, the panel showing what is typed meanwhile: the
 // fill's third delay shows the screen as its three pixels left it, its
 // line highlighted and the status naming the call and the line. A program
-// time typed and `s` go to the moment then: halfway through a delay(10) of
-// the triangle, the screen as it stood at that delay.
+// time typed and `s` go to the moment then: halfway between two delays of
+// the triangle, the screen as it stood at the first of them.
 TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
   RunningProgram program = start_held_in_the_fill({"--source-panel", "--trace-sites"});
   const WindowId window = window_;
@@ -982,20 +982,25 @@ TEST_F(WindowHeldTest, ATypedCallNumberOrTimeGoesToItsMoment) {
   EXPECT_TRUE(wait_for_title(window, "rasterfill - paused - history - 4x"));
   expect_moment_of_call(after_pixels(folder_, 3), site, call);
 
-  const size_t kDelay = 20;
-  long at = -1;
-  delays = 0;
-  for (size_t i = 0; i < fill_from && at < 0; ++i)
-    if (name_of(call_of(lines[i])) == "delay" && ++delays == kDelay) at = time_of(lines[i]);
-  ASSERT_GE(at, 0);
-  const int kHalfADelayMs = 5;
+  // A time between a delay of the first screen, from the 20th on, and the
+  // next: a program that fell behind the clock on a loaded machine makes
+  // its next delays at once, so the gap is read from the trace. Its times
+  // are whole milliseconds cut short: two apart, the middle lies between.
+  const size_t kFirstDelay = 20;
+  const long kLeastGapMs = 2;
+  std::vector<long> delay_times;
+  for (size_t i = 0; i < fill_from; ++i)
+    if (name_of(call_of(lines[i])) == "delay") delay_times.push_back(time_of(lines[i]));
+  size_t delay = kFirstDelay;
+  while (delay < delay_times.size() && delay_times[delay] - delay_times[delay - 1] < kLeastGapMs) ++delay;
+  ASSERT_LT(delay, delay_times.size()) << "no two delays of the first screen apart in time";
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", (at + kHalfADelayMs) / 1000.0);
+  std::snprintf(seconds, sizeof seconds, "%.4f", (delay_times[delay - 1] + delay_times[delay]) / 2.0 / 1000.0);
   std::vector<std::string> keys;
   for (const char c : std::string(seconds)) keys.push_back(c == '.' ? "period" : std::string(1, c));
   keys.push_back("s");
   press_keys(display_, window, keys);
-  const IndexedImage then = after_calls(folder_, "delay", kDelay);
+  const IndexedImage then = after_calls(folder_, "delay", delay);
   EXPECT_TRUE(shows_picture(capture_when(window, [&](const Capture& c) { return shows_picture(c, then); }), then))
       << "not the screen at " << seconds << " s";
   close_and_wait(program, window);
