@@ -394,11 +394,6 @@ bool VirtualDisplay::start_on(int number) {
         // while this connection lasts the server keeps the map (it resets
         // itself only when its last client goes)
         bind_cyrillic_letters(connection_);
-        // a key is pressed and let go by xdotool, which a loaded machine can
-        // hold up between the two past the server's repeat delay: a key
-        // typed once must arrive once
-        XAutoRepeatOff(connection_);
-        XSync(connection_, False);
         name_ = name;
         reason_.clear();
         return true;
