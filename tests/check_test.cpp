@@ -186,6 +186,8 @@ struct Fault {
   std::vector<Patch> patches;
   const char* check_case;
   int first_call;
+  // a fault that makes the routine loop for ever is ended at the loop limit
+  int real_seconds = kHangBound;
 };
 
 // Names a fault in the test's messages.
@@ -197,7 +199,7 @@ TEST_P(PlantedFault, DiffersFirstAtItsCall) {
   const Fault& fault = GetParam();
   const fs::path work = test_folder();
   write_submission(work / "student", fault.file, fault.patches);
-  const Check check = run_checker(work, {fault.program, (work / "student").string()});
+  const Check check = run_checker(work, {fault.program, (work / "student").string()}, {}, fault.real_seconds);
   EXPECT_EQ(check.status, kDiffers) << check.output;
   const std::string line = case_line(check.output, fault.check_case);
   EXPECT_TRUE(line.starts_with(std::string(fault.check_case) + ": differs")) << check.output;
@@ -447,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
         // clipburst-outcodes: a point on a border line is inside (on the top one outside, the clipping never ends)
         Fault{"BorderLineOutside", "clipburst", "clipburst/clipburst.cpp",
               {{"Code[FlagOf(kTop)] = P.y < W[kTop] ? 1 : 0;", "Code[FlagOf(kTop)] = P.y <= W[kTop] ? 1 : 0;"}}, "demo",
-              7},
+              7, kLoopLimit},
         // clipburst-outcodes: Sum counts flags 1 to 4
         Fault{"SumLeavesOutTheLeftFlag", "clipburst", "clipburst/clipburst.cpp",
               {{"for (int j = 1; j <= kBoundaries; ++j) Sum += Code[j];", "for (int j = 1; j < kBoundaries; ++j) Sum += Code[j];"}},
