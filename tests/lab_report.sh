@@ -79,7 +79,9 @@ tail -n +2 "$fixture/failure" | cmp -s - "$fixture/expected" || fail "not the fa
 expect_no "$fixture/plain" "output of a passing test"
 expect_no "$fixture/plain" "preparing"
 expect_line "$fixture/plain" "  skipped: page tests skipped: no browser here (script-skip)"
-expect_line "$fixture/plain" "  skipped: no virtual display: Xvfb <missing> & gone (gtest-skip, other_gtest-skip)"
+# the two skipped the same way are named in the order they ran, which two at once can take either way
+expect_match "$fixture/plain" \
+  "  skipped: no virtual display: Xvfb <missing> & gone (\(gtest-skip, other_gtest-skip\|other_gtest-skip, gtest-skip\))"
 expect_line "$fixture/plain" "  FAILED: fails (Failed)"
 expect_match "$fixture/plain" "tests: 7 done in [0-9.]* s: 3 passed, 1 failed, 3 skipped"
 
