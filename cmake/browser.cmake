@@ -50,6 +50,12 @@ list(JOIN rasterclass_never_asleep "\n" rasterclass_never_asleep_text)
 file(CONFIGURE OUTPUT ${rasterclass_never_asleep_file} CONTENT "${rasterclass_never_asleep_text}\n" @ONLY)
 add_link_options(-sASYNCIFY_REMOVE=@${rasterclass_never_asleep_file})
 
+# Most of a module's link is the optimiser's work on the module after
+# Asyncify's rewriting: at -O2 it takes a quarter less processor time than
+# at -O3, for a module of the same size and, by turns against it, the same
+# pace (docs/performance.md).
+add_link_options(-O2)
+
 # Each program's module names its factory after the program, and the
 # program's messages name it as on the command line (not "this.program").
 function(rasterclass_browser_module name)
