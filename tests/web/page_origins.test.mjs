@@ -196,9 +196,11 @@ test("held in the 4-connected fill, #stack and #depth give the routines and the 
         /^call \d+$/.test(document.getElementById("call-number").textContent) &&
         document.getElementById("call-number").textContent !== `call ${n}`, number);
     }
-    // let go to the key wait after the fills: the deepest of both, the 8-connected fill's
+    // let go to the key wait after the fills: the deepest of both, the 8-connected fill's. The
+    // panel shows it at the browser's next frame, and the held frame may itself wait (out a delay),
+    // so it is the panel's note of the key wait that says the program stands there
     await page.click("#pause");
-    await page.waitForFunction(() => window.lastFrame.waiting);
+    await page.waitForFunction(() => document.querySelector("#calls li")?.dataset.note === "waiting for a key");
     const keyWaits = trace.flatMap(({ call }, i) => (call.startsWith("getch") ? [i + 1] : []));
     const tracedDeepest = Math.max(...trace.slice(0, keyWaits[1]).map((line) => line.depth));
     const deepest = Number(await page.getAttribute("#depth", "data-deepest"));
