@@ -168,8 +168,16 @@ test("held in the 4-connected fill, #stack and #depth give the routines and the 
     await page.waitForFunction(() => /rasterfill\.cpp:11[12]$/.test(window.lastFrame?.site ?? ""));
     await page.click("#pause");
     await page.waitForFunction(() => !document.querySelector("#step-call").disabled);
-    const kSteps = 4;
-    for (let step = 0; step <= kSteps; ++step) {
+    // Every look follows a step: a pause holds the program at its next wait, and until it wakes
+    // there the panel can still show the view told while it ran, a few levels shallower
+    const kSteps = 5;
+    for (let step = 0; step < kSteps; ++step) {
+      const before = await callShown(page);
+      await page.click("#step-call");
+      // held again at a call of its own
+      await page.waitForFunction((n) => !document.getElementById("step-call").disabled &&
+        /^call \d+$/.test(document.getElementById("call-number").textContent) &&
+        document.getElementById("call-number").textContent !== `call ${n}`, before);
       const number = await callShown(page);
       const shown = await page.evaluate(() => ({
         rows: [...document.querySelectorAll("#stack li")].map((row) => ({ text: row.textContent, ...row.dataset })),
@@ -188,13 +196,7 @@ test("held in the 4-connected fill, #stack and #depth give the routines and the 
       // the deepest so far: of the calls traced, or one more, a call that found its pixel filled and called nothing
       const tracedDeepest = Math.max(...trace.slice(0, number).map((line) => line.depth));
       assert.ok([tracedDeepest, tracedDeepest + 1].includes(shown.deepest), `${shown.deepest} against ${tracedDeepest}`);
-      assert.equal(await page.getAttribute("#stack li", "data-deepest"), shown.deepest.toLocaleString("en-US"));
-      if (step === kSteps) break;
-      await page.click("#step-call");
-      // held again at a call of its own
-      await page.waitForFunction((n) => !document.getElementById("step-call").disabled &&
-        /^call \d+$/.test(document.getElementById("call-number").textContent) &&
-        document.getElementById("call-number").textContent !== `call ${n}`, number);
+      assert.equal(shown.rows[0]?.deepest, shown.deepest.toLocaleString("en-US"));
     }
     // let go to the key wait after the fills: the deepest of both, the 8-connected fill's. The
     // panel shows it at the browser's next frame, and the held frame may itself wait (out a delay),
