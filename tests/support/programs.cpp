@@ -11,6 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -89,10 +93,37 @@ pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std:
 
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+namespace {
+
+// The folders fresh_folder made in this process. ctest runs every test as a
+// process of its own, so they are removed when it exits: named by the
+// process, they were never met again, and a suite's runs had left tens of
+// gigabytes of them behind. Where a test failed they stay, to be read.
+struct MadeFolders {
+  std::vector<std::filesystem::path> folders;
+  ~MadeFolders() {
+    if (::testing::UnitTest::GetInstance()->failed_test_count() > 0) return;
+    for (const std::filesystem::path& folder : folders) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+};
+
+// Made on first use, after the test runner itself, so that it is gone
+// before the runner that it asks whether a test failed.
+MadeFolders& made_folders() {
+  static MadeFolders made;
+  return made;
+}
+
+}  // namespace
+
 std::string fresh_folder(const std::string& name) {
   auto folder = std::filesystem::temp_directory_path() / ("rasterclass-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  made_folders().folders.push_back(folder);
   return folder.string();
 }
 

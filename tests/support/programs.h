@@ -44,7 +44,8 @@ pid_t spawn_process(const std::vector<std::string>& argv, char* const* env, std:
 // signal gives 128 + the signal's number, as a shell reports it.
 int exit_code_of(int status);
 
-// A fresh empty folder under the system's temporary folder, for one test's files.
+// A fresh empty folder under the system's temporary folder, for one test's
+// files; removed when the test's process exits, unless a test failed.
 std::string fresh_folder(const std::string& name);
 
 }  // namespace rc::test
