@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,9 @@ MadeFolders& made_folders() {
 
 }  // namespace
 
-std::string fresh_folder(const std::string& name) {
+std::string fresh_folder(std::string name) {
+  // one folder, though a parameterised test's name holds slashes
+  std::replace(name.begin(), name.end(), '/', '-');
   auto folder = std::filesystem::temp_directory_path() / ("rasterclass-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);

@@ -46,6 +46,6 @@ int exit_code_of(int status);
 
 // A fresh empty folder under the system's temporary folder, for one test's
 // files; removed when the test's process exits, unless a test failed.
-std::string fresh_folder(const std::string& name);
+std::string fresh_folder(std::string name);
 
 }  // namespace rc::test
