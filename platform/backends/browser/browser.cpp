@@ -353,9 +353,13 @@ class BrowserBackend final : public Backend {
   // after it last went while the calls change under a picture that does not.
   bool draw_waiting() {
     const auto now = std::chrono::steady_clock::now();
-    // a wait that began or ended is told at once: the program may sleep there until a key
+    // A wait that began or ended is told at once: the program may sleep
+    // there until a key. The view sees waits through the call log only, so
+    // without it (the teaching view off) the view never matches and was
+    // told at every sleep, some 6,000 times over rasterfill's screen 2.
+    const CallLog& calls = session_->watchers().calls();
     if (view_ && (waiting_ || hold_began_ || now - view_told_ >= kViewInterval ||
-                  session_->watchers().calls().waiting() != view_->waiting())) {
+                  (calls.on() && calls.waiting() != view_->waiting()))) {
       // this is the program's thread: the view reads the calls as they stand
       session_->watchers().calls().publish();
       if (view_->refresh() || hold_began_) {
