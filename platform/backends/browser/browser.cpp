@@ -355,13 +355,13 @@ class BrowserBackend final : public Backend {
     const auto now = std::chrono::steady_clock::now();
     // A wait that began or ended is told at once: the program may sleep
     // there until a key. The view sees waits through the call log only, so
-    // without it (the teaching view off) the view never matches and was
-    // told at every sleep, some 6,000 times over rasterfill's screen 2.
-    const CallLog& calls = session_->watchers().calls();
+    // with the log off (the teaching view off) it never matches the wait,
+    // and the view would be told at every sleep.
+    CallLog& calls = session_->watchers().calls();
     if (view_ && (waiting_ || hold_began_ || now - view_told_ >= kViewInterval ||
                   (calls.on() && calls.waiting() != view_->waiting()))) {
       // this is the program's thread: the view reads the calls as they stand
-      session_->watchers().calls().publish();
+      calls.publish();
       if (view_->refresh() || hold_began_) {
         tell_view();
         view_told_ = now;
